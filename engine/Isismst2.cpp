@@ -1,0 +1,176 @@
+// The master file and its cross-reference file: opening, closing, and reading a
+// record by MFN into the handle's record area or reference area.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "codepage.h"
+#include "message.h"
+#include "mst_layout.h"
+#include "shared_file.h"
+
+namespace vesko {
+namespace {
+
+constexpr std::size_t kMaxPathWithExtension = 255;
+// Most records are shorter than this: one read brings leader, directory and data.
+constexpr int kFirstReadSize = 2048;
+
+void report(bool quiet, const char* captionUtf8, const std::string& path) {
+    if (quiet) return;
+    showMessage(win1251FromUtf8Literal(captionUtf8).c_str(), path.c_str());
+}
+
+void freeHandle(MstHandle* h) {
+    closeDescriptor(h->mst_file);
+    closeDescriptor(h->xrf_file);
+    std::free(h->record_area);
+    std::free(h->reference_area);
+    std::free(h->format_area1);
+    std::free(h->format_area2);
+    std::free(h);
+}
+
+// The file-name part of path (after the last "\", "/" or ":"), Latin letters
+// upper-cased, at most 10 characters, as a length-prefixed name.
+void storeDatabaseName(MstHandle* h, const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    std::size_t n = std::min<std::size_t>(std::strlen(name), VESKO_NAME_ROOM);
+    h->database_name[0] = static_cast<unsigned char>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        h->database_name[1 + i] = (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+    }
+    h->format_name[0] = 0;
+}
+
+enum class Target { RecordArea, ReferenceArea };
+
+// Reads record mfn into the chosen area. Everything is read and checked in a local
+// buffer first, so a refused record leaves the area as it was.
+std::int32_t readRecord(MstHandle* h, std::int32_t mfn, bool refreshControl, Target target) {
+    if (refreshControl && !readExact(h->mst_file, h->control, kControlSize, 0)) return VESKO_IO_ERROR;
+    std::int32_t nextMfn = getI32(h->control + kControlNextMfn);
+    if (mfn < 1 || mfn > nextMfn - 1) return VESKO_OUT_OF_RANGE;
+
+    unsigned char raw[4];
+    std::int64_t got = readAt(h->xrf_file, raw, sizeof raw, xrfPointerOffset(mfn));
+    if (got < 0 || (got > 0 && got < 4)) return VESKO_IO_ERROR;
+    std::int32_t pointer = got == 0 ? 0 : getI32(raw);  // beyond the file's end: never stored
+    if (pointer == kPhysicallyDeleted || pointer == 0) return VESKO_PHYSICALLY_DELETED;
+    if (pointer == INT32_MIN) return VESKO_DAMAGED;
+    bool logicallyDeleted = pointer < 0;
+    std::int64_t position = recordPosition(logicallyDeleted ? -pointer : pointer);
+    if (position < 0) return VESKO_DAMAGED;
+
+    const int room = target == Target::RecordArea ? kMaxRecordSize : kReferenceRoom;
+    unsigned char buffer[kMaxRecordSize];
+    std::int64_t have = readAt(h->mst_file, buffer, kFirstReadSize, position);
+    if (have < kLeaderSize) return VESKO_IO_ERROR;
+
+    int recordLength = getI16(buffer + kLeaderRecordLength);
+    if (recordLength < 0) recordLength = -recordLength;  // locked: read all the same
+    const int base = getI16(buffer + kLeaderBase);
+    const int fieldCount = getI16(buffer + kLeaderFieldCount);
+    if (fieldCount < 0 || base != kLeaderSize + kEntrySize * fieldCount || recordLength < base ||
+        recordLength > room)
+        return VESKO_DAMAGED;
+    if (target == Target::RecordArea && (base > VESKO_DIRECTORY_ROOM || recordLength - base > VESKO_FIELD_DATA_ROOM))
+        return VESKO_DAMAGED;
+    if (recordLength > have &&
+        !readExact(h->mst_file, buffer + have, static_cast<std::size_t>(recordLength - have), position + have))
+        return VESKO_IO_ERROR;
+
+    const int dataLength = recordLength - base;
+    for (int i = 0; i < fieldCount; ++i) {
+        const unsigned char* entry = buffer + kLeaderSize + i * kEntrySize;
+        int pos = getI16(entry + kEntryPos), len = getI16(entry + kEntryLen);
+        if (pos < 0 || len < 0 || pos + len > dataLength) return VESKO_DAMAGED;
+    }
+
+    putI16(buffer + kLeaderRecordLength, recordLength);
+    if (target == Target::RecordArea) {
+        std::memcpy(h->record_area, buffer, static_cast<std::size_t>(base));
+        std::memcpy(h->field_data, buffer + base, static_cast<std::size_t>(dataLength));
+        h->field_data[dataLength] = '\0';
+        dosToWin(h->field_data, static_cast<std::size_t>(dataLength));
+        h->field_data_length = dataLength;
+    } else {
+        std::memcpy(h->reference_area, buffer, static_cast<std::size_t>(recordLength));
+        h->reference_area[recordLength] = 0;
+        dosToWin(reinterpret_cast<char*>(h->reference_area) + base, static_cast<std::size_t>(dataLength));
+    }
+    return logicallyDeleted ? VESKO_LOGICALLY_DELETED : VESKO_OK;
+}
+
+}  // namespace
+
+MstHandle* openMasterFile(const char* path, std::int32_t mode, bool quiet) {
+    std::string base = path ? path : "";
+    if (base.size() + 4 > kMaxPathWithExtension) {
+        report(quiet, "Ошибка при открытии файла .MST", base + ".mst");
+        return nullptr;
+    }
+    auto* h = static_cast<MstHandle*>(std::calloc(1, sizeof(MstHandle)));
+    if (!h) return nullptr;
+    h->mst_file = h->xrf_file = -1;
+    h->record_area = static_cast<unsigned char*>(std::calloc(1, VESKO_RECORD_AREA_SIZE));
+    h->reference_area = static_cast<unsigned char*>(std::calloc(1, VESKO_REFERENCE_AREA_SIZE));
+    h->format_area1 = static_cast<char*>(std::calloc(1, VESKO_FORMAT_AREA_SIZE));
+    h->format_area2 = static_cast<char*>(std::calloc(1, VESKO_FORMAT_AREA_SIZE));
+    if (!h->record_area || !h->reference_area || !h->format_area1 || !h->format_area2) {
+        freeHandle(h);
+        return nullptr;
+    }
+    h->field_data = reinterpret_cast<char*>(h->record_area) + VESKO_DIRECTORY_ROOM;
+    h->field_output = reinterpret_cast<char*>(h->record_area) + VESKO_DIRECTORY_ROOM + VESKO_FIELD_DATA_ROOM + 1;
+    h->current_leader = h->record_area;
+    h->access_mode = mode;
+    h->quiet = quiet ? 1 : 0;
+    FileAccess access = mode == 1 ? FileAccess::Write : mode == 2 ? FileAccess::ReadWrite : FileAccess::Read;
+
+    h->mst_file = openShared(base + ".mst", access);
+    if (h->mst_file < 0) {
+        report(quiet, "Ошибка при открытии файла .MST", normalizePath(base + ".mst"));
+        freeHandle(h);
+        return nullptr;
+    }
+    h->xrf_file = openShared(base + ".xrf", access);
+    if (h->xrf_file < 0) {
+        report(quiet, "Ошибка при открытии файла .XRF", normalizePath(base + ".xrf"));
+        freeHandle(h);  // closes the master file too
+        return nullptr;
+    }
+    // A write-only handle cannot read the control record; it starts from zeros.
+    if (!readExact(h->mst_file, h->control, kControlSize, 0)) std::memset(h->control, 0, kControlSize);
+    storeDatabaseName(h, base.c_str());
+    return h;
+}
+
+}  // namespace vesko
+
+using namespace vesko;
+
+extern "C" {
+
+MstHandle* isisinitmst(const char* path, int32_t mode) { return openMasterFile(path, mode, false); }
+
+int32_t isisclosemst(MstHandle* h) {
+    if (h) freeHandle(h);
+    return 0;
+}
+
+int32_t isisrecord(MstHandle* h, int32_t mfn) { return readRecord(h, mfn, true, Target::RecordArea); }
+
+int32_t refrecord(MstHandle* h, int32_t mfn) { return readRecord(h, mfn, false, Target::ReferenceArea); }
+
+int32_t isismfn(MstHandle* h) { return getI32(h->record_area + kLeaderMfn); }
+
+int32_t isismaxmfn(MstHandle* h) {
+    if (!readExact(h->mst_file, h->control, kControlSize, 0)) return VESKO_IO_ERROR;
+    return getI32(h->control + kControlNextMfn);
+}
+
+}  // extern "C"

@@ -1,0 +1,127 @@
+#include "shared_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vesko {
+
+std::string normalizePath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+std::string findFileIgnoringCase(const std::string& path) {
+    std::string normal = normalizePath(path);
+    struct stat info;
+    if (::stat(normal.c_str(), &info) == 0) return normal;
+
+    std::size_t slash = normal.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : normal.substr(0, slash));
+    std::string name = slash == std::string::npos ? normal : normal.substr(slash + 1);
+    if (name.empty()) return {};
+
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return {};
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+            found = (slash == std::string::npos ? std::string() : normal.substr(0, slash + 1)) + entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+int openShared(const std::string& path, FileAccess access) {
+    std::string actual = findFileIgnoringCase(path);
+    if (actual.empty()) return -1;
+    int flags = access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
+    return ::open(actual.c_str(), flags | O_CLOEXEC);
+}
+
+std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset) {
+    if (offset < 0) return -1;
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool readExact(int fd, void* buffer, std::size_t size, std::int64_t offset) {
+    return readAt(fd, buffer, size, offset) == static_cast<std::int64_t>(size);
+}
+
+bool writeExact(int fd, const void* buffer, std::size_t size, std::int64_t offset) {
+    if (offset < 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, size - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void closeDescriptor(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+SharedFile::~SharedFile() { close(); }
+
+SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+bool SharedFile::open(const std::string& path, FileAccess access) {
+    close();
+    fd_ = openShared(path, access);
+    return fd_ >= 0;
+}
+
+bool SharedFile::create(const std::string& path) {
+    close();
+    fd_ = ::open(normalizePath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+void SharedFile::close() {
+    closeDescriptor(fd_);
+    fd_ = -1;
+}
+
+std::int64_t SharedFile::size() const {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) return -1;
+    return info.st_size;
+}
+
+bool SharedFile::truncate(std::int64_t size) const { return ::ftruncate(fd_, size) == 0; }
+
+bool SharedFile::sync() const { return ::fsync(fd_) == 0; }
+
+}  // namespace vesko

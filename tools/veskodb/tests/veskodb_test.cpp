@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tagged_text.h"
+
+namespace {
+
+TEST(TaggedText, LinesTable) {
+    struct { const char* line; bool ok; int tag; const char* text; } rows[] = {
+        {"<10>Title</10>", true, 10, "Title"},
+        {"<10>a <b> c</10>", true, 10, "a <b> c"},
+        {"<10></10>", true, 10, ""},
+        {"<10>x</10></10>", true, 10, "x</10>"},
+        {"<1000>5</1000>", true, 1000, "5"},
+        {"<1000>x</1000>", false, 0, ""},
+        {"<10>x</11>", false, 0, ""},
+        {"<10>x", false, 0, ""},
+        {"10>x</10>", false, 0, ""},
+        {"<>x</>", false, 0, ""},
+        {"<1a>x</1a>", false, 0, ""},
+        {"<10</10>", false, 0, ""},
+    };
+    for (auto& row : rows) {
+        std::string error;
+        auto parsed = vesko::parseTaggedLine(row.line, &error);
+        ASSERT_EQ(parsed.has_value(), row.ok) << row.line;
+        if (!row.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(parsed->tag, row.tag) << row.line;
+        EXPECT_EQ(parsed->text, row.text) << row.line;
+    }
+}
+
+// Runs veskodb with the arguments; returns the exit status and fills out with its output.
+int veskodb(const std::string& args, std::string* out = nullptr) {
+    std::string command = std::string(std::getenv("VESKO_BIN")) + "/veskodb " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    int status = pclose(pipe);
+    if (out) *out = text;
+    return WEXITSTATUS(status);
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class VeskodbTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("veskodb_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const std::string& name) { return (dir / name).string(); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    std::filesystem::path dir;
+};
+
+TEST_F(VeskodbTool, ImportDumpImportGivesIdenticalFiles) {
+    write("in.txt",
+          "<1000>0</1000>\n<10>Классификация</10>\n<12>a <b> ^aX^bY</12>\n"
+          "<1000>2</1000>\r\n<3>53</3>\r\n<3>53.1</3>\r\n\n<1000>0</1000>\n");
+    ASSERT_EQ(veskodb("create " + path("a")), 0);
+    ASSERT_EQ(veskodb("import " + path("a") + " " + path("in.txt")), 0);
+    std::string dumped;
+    ASSERT_EQ(veskodb("dump " + path("a"), &dumped), 0);
+    EXPECT_EQ(dumped,
+              "<1000>1</1000>\n<10>Классификация</10>\n<12>a <b> ^aX^bY</12>\n"
+              "<1000>2</1000>\n<3>53</3>\n<3>53.1</3>\n<1000>3</1000>\n");
+    write("dump.txt", dumped);
+    ASSERT_EQ(veskodb("create " + path("b")), 0);
+    ASSERT_EQ(veskodb("import " + path("b") + " " + path("dump.txt")), 0);
+    EXPECT_EQ(fileBytes(dir / "a.mst"), fileBytes(dir / "b.mst"));
+    EXPECT_EQ(fileBytes(dir / "a.xrf"), fileBytes(dir / "b.xrf"));
+
+    std::string part;
+    ASSERT_EQ(veskodb("dump " + path("a") + " --from 2 --to 2", &part), 0);
+    EXPECT_EQ(part, "<1000>2</1000>\n<3>53</3>\n<3>53.1</3>\n");
+    ASSERT_EQ(veskodb("dump " + path("a") + " --to 1 --encoding cp1251", &part), 0);
+    EXPECT_EQ(part.substr(0, 20), "<1000>1</1000>\n<10>\xCA");  // К in 1251
+}
+
+TEST_F(VeskodbTool, MalformedImportChangesNothing) {
+    ASSERT_EQ(veskodb("create " + path("db")), 0);
+    write("good.txt", "<1000>0</1000>\n<1>one</1>\n");
+    ASSERT_EQ(veskodb("import " + path("db") + " " + path("good.txt")), 0);
+    std::string mst = fileBytes(dir / "db.mst"), xrf = fileBytes(dir / "db.xrf");
+    const char* bad[] = {
+        "<1000>0</1000>\n<1>x</1>\n<2>broken\n",
+        "<1>field before a record</1>\n",
+        "<1000>7</1000>\n<1>x</1>\n",
+        "<1000>0</1000>\n<40000>x</40000>\n",
+        "<1000>0</1000>\n<1>\xFF\xFE</1>\n",
+    };
+    for (const char* text : bad) {
+        write("bad.txt", text);
+        EXPECT_EQ(veskodb("import " + path("db") + " " + path("bad.txt")), 1) << text;
+        EXPECT_EQ(fileBytes(dir / "db.mst"), mst) << text;
+        EXPECT_EQ(fileBytes(dir / "db.xrf"), xrf) << text;
+    }
+    EXPECT_EQ(veskodb("import " + path("db")), 2);
+    EXPECT_EQ(veskodb("dump " + path("db") + " --from x"), 2);
+    EXPECT_EQ(veskodb("nonsense"), 2);
+    std::string help;
+    EXPECT_EQ(veskodb("import --help", &help), 0);
+    EXPECT_NE(help.find("SYNOPSIS"), std::string::npos);
+}
+
+}  // namespace
