@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxPathWithExtension = 255;
 // Most records are shorter than this: one read brings leader, directory and data.
-constexpr int kFirstReadSize = 2048;
+constexpr int kFirstReadSize = 1024;
 
 void report(bool quiet, const char* captionUtf8, const std::string& path) {
     if (quiet) return;
