@@ -46,26 +46,34 @@ void storeDatabaseName(MstHandle* h, const char* path) {
     h->format_name[0] = 0;
 }
 
-enum class Target { RecordArea, ReferenceArea };
+}  // namespace
 
-// Reads record mfn into the chosen area. Everything is read and checked in a local
-// buffer first, so a refused record leaves the area as it was.
-std::int32_t readRecord(MstHandle* h, std::int32_t mfn, bool refreshControl, Target target) {
-    if (refreshControl && !readExact(h->mst_file, h->control, kControlSize, 0)) return VESKO_IO_ERROR;
-    std::int32_t nextMfn = getI32(h->control + kControlNextMfn);
-    if (mfn < 1 || mfn > nextMfn - 1) return VESKO_OUT_OF_RANGE;
+std::int32_t refreshControl(MstHandle* h) {
+    return readExact(h->mst_file, h->control, kControlSize, 0) ? VESKO_OK : VESKO_IO_ERROR;
+}
 
+std::int32_t readPointer(MstHandle* h, std::int32_t mfn, std::int32_t* pointer) {
     unsigned char raw[4];
     std::int64_t got = readAt(h->xrf_file, raw, sizeof raw, xrfPointerOffset(mfn));
     if (got < 0 || (got > 0 && got < 4)) return VESKO_IO_ERROR;
-    std::int32_t pointer = got == 0 ? 0 : getI32(raw);  // beyond the file's end: never stored
+    *pointer = got == 0 ? 0 : getI32(raw);  // beyond the file's end: never stored
+    return VESKO_OK;
+}
+
+std::int32_t locateRecord(MstHandle* h, std::int32_t mfn, bool* logicallyDeleted, std::int64_t* position) {
+    std::int32_t pointer;
+    if (readPointer(h, mfn, &pointer) != VESKO_OK) return VESKO_IO_ERROR;
     if (pointer == kPhysicallyDeleted || pointer == 0) return VESKO_PHYSICALLY_DELETED;
     if (pointer == INT32_MIN) return VESKO_DAMAGED;
-    bool logicallyDeleted = pointer < 0;
-    std::int64_t position = recordPosition(logicallyDeleted ? -pointer : pointer);
-    if (position < 0) return VESKO_DAMAGED;
+    *logicallyDeleted = pointer < 0;
+    *position = recordPosition(pointer < 0 ? -pointer : pointer);
+    return *position < 0 ? VESKO_DAMAGED : VESKO_OK;
+}
 
-    const int room = target == Target::RecordArea ? kMaxRecordSize : kReferenceRoom;
+// Everything is read and checked in a local buffer first, so a refused record leaves
+// the area as it was.
+std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget target) {
+    const int room = target == RecordTarget::RecordArea ? kMaxRecordSize : kReferenceRoom;
     unsigned char buffer[kMaxRecordSize];
     std::int64_t have = readAt(h->mst_file, buffer, kFirstReadSize, position);
     if (have < kLeaderSize) return VESKO_IO_ERROR;
@@ -77,7 +85,8 @@ std::int32_t readRecord(MstHandle* h, std::int32_t mfn, bool refreshControl, Tar
     if (fieldCount < 0 || base != kLeaderSize + kEntrySize * fieldCount || recordLength < base ||
         recordLength > room)
         return VESKO_DAMAGED;
-    if (target == Target::RecordArea && (base > VESKO_DIRECTORY_ROOM || recordLength - base > VESKO_FIELD_DATA_ROOM))
+    if (target == RecordTarget::RecordArea &&
+        (base > VESKO_DIRECTORY_ROOM || recordLength - base > VESKO_FIELD_DATA_ROOM))
         return VESKO_DAMAGED;
     if (recordLength > have &&
         !readExact(h->mst_file, buffer + have, static_cast<std::size_t>(recordLength - have), position + have))
@@ -91,17 +100,32 @@ std::int32_t readRecord(MstHandle* h, std::int32_t mfn, bool refreshControl, Tar
     }
 
     putI16(buffer + kLeaderRecordLength, recordLength);
-    if (target == Target::RecordArea) {
+    if (target == RecordTarget::RecordArea) {
         std::memcpy(h->record_area, buffer, static_cast<std::size_t>(base));
         std::memcpy(h->field_data, buffer + base, static_cast<std::size_t>(dataLength));
         h->field_data[dataLength] = '\0';
         dosToWin(h->field_data, static_cast<std::size_t>(dataLength));
         h->field_data_length = dataLength;
+        h->record_from_file = 1;
     } else {
         std::memcpy(h->reference_area, buffer, static_cast<std::size_t>(recordLength));
         h->reference_area[recordLength] = 0;
         dosToWin(reinterpret_cast<char*>(h->reference_area) + base, static_cast<std::size_t>(dataLength));
     }
+    return VESKO_OK;
+}
+
+namespace {
+
+std::int32_t readRecord(MstHandle* h, std::int32_t mfn, bool refresh, RecordTarget target) {
+    if (refresh && refreshControl(h) != VESKO_OK) return VESKO_IO_ERROR;
+    if (mfn < 1 || mfn > nextMfnOf(h) - 1) return VESKO_OUT_OF_RANGE;
+    bool logicallyDeleted = false;
+    std::int64_t position = 0;
+    std::int32_t located = locateRecord(h, mfn, &logicallyDeleted, &position);
+    if (located != VESKO_OK) return located;
+    std::int32_t read = readRecordAt(h, position, target);
+    if (read != VESKO_OK) return read;
     return logicallyDeleted ? VESKO_LOGICALLY_DELETED : VESKO_OK;
 }
 
@@ -162,15 +186,15 @@ int32_t isisclosemst(MstHandle* h) {
     return 0;
 }
 
-int32_t isisrecord(MstHandle* h, int32_t mfn) { return readRecord(h, mfn, true, Target::RecordArea); }
+int32_t isisrecord(MstHandle* h, int32_t mfn) { return readRecord(h, mfn, true, RecordTarget::RecordArea); }
 
-int32_t refrecord(MstHandle* h, int32_t mfn) { return readRecord(h, mfn, false, Target::ReferenceArea); }
+int32_t refrecord(MstHandle* h, int32_t mfn) { return readRecord(h, mfn, false, RecordTarget::ReferenceArea); }
 
 int32_t isismfn(MstHandle* h) { return getI32(h->record_area + kLeaderMfn); }
 
 int32_t isismaxmfn(MstHandle* h) {
-    if (!readExact(h->mst_file, h->control, kControlSize, 0)) return VESKO_IO_ERROR;
-    return getI32(h->control + kControlNextMfn);
+    if (refreshControl(h) != VESKO_OK) return VESKO_IO_ERROR;
+    return nextMfnOf(h);
 }
 
 }  // extern "C"

@@ -88,9 +88,19 @@ bool DatabaseWriter::open(const std::string& path, std::string* error) {
 }
 
 bool DatabaseWriter::begin(std::string* error) {
+    nextMfnLock_ = std::make_unique<ByteRangeLock>(mst_.descriptor(), kControlNextMfn, 4);
+    unsigned char next[4];
+    if (!nextMfnLock_->held() || !mst_.readExact(next, sizeof next, kControlNextMfn)) {
+        nextMfnLock_.reset();
+        *error = "cannot lock and read the control record";
+        return false;
+    }
+    // Another writer may have appended since open().
+    committedNextMfn_ = nextMfn_ = getI32(next);
     mstStart_ = mst_.size();
     xrfStart_ = xrf_.size();
     if (mstStart_ < kControlSize || xrfStart_ < 0) {
+        nextMfnLock_.reset();
         *error = "cannot read the database's file sizes";
         return false;
     }
@@ -171,6 +181,7 @@ bool DatabaseWriter::commit(std::string* error) {
     }
     committedNextMfn_ = nextMfn_;
     inBatch_ = false;
+    nextMfnLock_.reset();
     return true;
 }
 
@@ -186,6 +197,7 @@ void DatabaseWriter::rollback() {
     xrfPending_.clear();
     nextMfn_ = committedNextMfn_;
     inBatch_ = false;
+    nextMfnLock_.reset();
 }
 
 }  // namespace vesko

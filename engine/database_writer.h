@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "byte_range_lock.h"
 #include "shared_file.h"
 
 namespace vesko {
@@ -36,7 +38,9 @@ public:
     // A batch of appends that lands whole or not at all: records are written past the
     // database's end, and only commit() moves next_mfn over them. Until then readers see
     // the database as it was; rollback() (or a writer destroyed before commit) cuts the
-    // files back to their sizes at begin().
+    // files back to their sizes at begin(). From begin() to commit() or rollback() the
+    // writer holds an OS lock on next_mfn: other writers (and isissetmaxmfn) wait, so
+    // two processes never append at the same place.
     bool begin(std::string* error);
     // Appends record as MFN nextMfn(); false (with error) when it does not fit the
     // readers' areas or would lie beyond what a cross-reference pointer addresses.
@@ -50,6 +54,7 @@ private:
     bool flush(std::string* error);
 
     SharedFile mst_, xrf_;
+    std::unique_ptr<ByteRangeLock> nextMfnLock_;
     bool inBatch_ = false;
     std::int32_t committedNextMfn_ = 1;
     std::int32_t nextMfn_ = 1;

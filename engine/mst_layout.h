@@ -109,4 +109,18 @@ inline std::int32_t pointerOf(std::int64_t position) {
 // quiet = false.
 MstHandle* openMasterFile(const char* path, std::int32_t mode, bool quiet);
 
+// The pieces of record reading that the writing and locking operations share. Each
+// returns VESKO_OK or a result code of vesko32.h.
+inline std::int32_t nextMfnOf(const MstHandle* h) { return getI32(h->control + kControlNextMfn); }
+// Reads the control record afresh into the handle.
+std::int32_t refreshControl(MstHandle* h);
+// The stored pointer of mfn; 0 for a pointer beyond the file's end (never stored).
+std::int32_t readPointer(MstHandle* h, std::int32_t mfn, std::int32_t* pointer);
+// Where record mfn lies: VESKO_OK with its position, VESKO_PHYSICALLY_DELETED (also for
+// a pointer of 0), VESKO_DAMAGED or VESKO_IO_ERROR. The MFN's range is the caller's.
+std::int32_t locateRecord(MstHandle* h, std::int32_t mfn, bool* logicallyDeleted, std::int64_t* position);
+enum class RecordTarget { RecordArea, ReferenceArea };
+// Reads, checks and stores the record at position in the chosen area.
+std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget target);
+
 }  // namespace vesko

@@ -171,6 +171,7 @@ void isisnewrec(MstHandle* h, int32_t mfn) {
     putI16(leader + kLeaderStatus, 0);
     h->field_data[0] = '\0';
     h->field_data_length = 0;
+    h->record_from_file = 0;
 }
 
 void changemfn(MstHandle* h, int32_t mfn) { putI32(h->record_area + kLeaderMfn, mfn); }

@@ -50,9 +50,14 @@ extern "C" {
  * outside the field data, a record in the reference area larger than 8000 bytes, or a
  * pointer into block 0 other than 0 itself. Nothing is read into the area. */
 #define VESKO_DAMAGED (-3)
-/* A read of the master or cross-reference file failed or ended before the bytes that
+/* A read or write of the master or cross-reference file failed (a handle opened without
+ * the access the operation needs, a full disk), or a read ended before the bytes that
  * the file's own structures promise (a truncated file). */
 #define VESKO_IO_ERROR (-4)
+/* isisrecreplace: the record in the record area no longer has the stored record's
+ * layout (a field added, removed, retagged or of another length; another MFN), or it was
+ * built by isisnewrec. Writing it would break the stored record; nothing is written. */
+#define VESKO_LAYOUT_CHANGED (-5)
 
 /* ---------------------------------------------------------------------------
  * Sizes of the handle's fixed work areas.
@@ -90,6 +95,7 @@ typedef struct MstHandle {
     int32_t access_mode;            /* mode given to isisinitmst */
     int32_t quiet;                  /* 1: report nothing to the message handler */
     int32_t field_data_length;      /* bytes of field data in the record area */
+    int32_t record_from_file;       /* 1 while the record area holds a record as read */
 } MstHandle;
 
 /* ---------------------------------------------------------------------------
@@ -227,6 +233,171 @@ VESKO_API char* reffield(MstHandle* h, int32_t tag, int32_t occ, const char* sub
  * out must hold VESKO_DUMP_SIZE bytes, enough for the largest record that fits the areas. */
 #define VESKO_DUMP_SIZE 11500
 VESKO_API void isisrecdump(MstHandle* h, char* out);
+
+/* ---------------------------------------------------------------------------
+ * Writing. The handle must have been opened with mode 1 or 2; on a read-only handle
+ * every write gives VESKO_IO_ERROR. Each read-change-write holds an OS lock on the bytes
+ * it changes for that step only, so that processes acting at once never both win.
+ * ------------------------------------------------------------------------- */
+/* Writes the field data of the record in the record area back in place (converted to
+ * code page 866); the stored leader and directory are not rewritten, so only edits that
+ * keep every field's place and length can be written (isisfldrep with a text of the
+ * same length). Returns 0 written (a logically deleted record too), 2 physically deleted
+ * or never stored, -1 the record's MFN is below 1 or not below next_mfn (read afresh),
+ * VESKO_LAYOUT_CHANGED, VESKO_DAMAGED or VESKO_IO_ERROR. */
+VESKO_API int32_t isisrecreplace(MstHandle* h);
+/* Marks record mfn logically deleted (negates its pointer; the record stays readable,
+ * isisrecord giving 1). Returns 0, -1 mfn outside 1 .. next_mfn - 1 of the handle's last
+ * copy of the control record (not re-read), -2 already deleted (logically or physically),
+ * VESKO_IO_ERROR. A pointer of 0 stays 0 and gives 0. */
+VESKO_API int32_t isisdelete(MstHandle* h, int32_t mfn);
+/* Undoes isisdelete. Returns 0, -1 out of range as isisdelete, -2 the record is not
+ * logically deleted (active, or physically deleted: that mark stays), VESKO_IO_ERROR. */
+VESKO_API int32_t isisundelete(MstHandle* h, int32_t mfn);
+/* Sets next_mfn of the control record (read afresh) to value, unchecked. Returns 0 or
+ * VESKO_IO_ERROR. Waits while a database writer of another handle is appending. */
+VESKO_API int32_t isissetmaxmfn(MstHandle* h, int32_t value);
+/* Marks the records of mfns[0 .. count - 1] physically deleted, in order; MFNs outside
+ * 1 .. next_mfn - 1 (control record read afresh) are passed over. Returns 0 or
+ * VESKO_IO_ERROR (the marks before the failure stay). */
+VESKO_API int32_t isisxrfdoctor(MstHandle* h, const int32_t* mfns, int32_t count);
+
+/* ---------------------------------------------------------------------------
+ * Locks kept in the files, seen by every process: the data-entry count (entry_locks) and
+ * the write lock (write_lock) in the control record, and a record's lock as a negative
+ * stored record_length. They are advisory: reading and writing do not consult them.
+ * Every call reads the control record afresh.
+ * ------------------------------------------------------------------------- */
+/* mfn 0: takes a data-entry lock: 0, or -1 while the write lock is held.
+ * mfn > 0: locks the record and reads it into the record area: 0 (active) or 1
+ * (logically deleted); -2 while the write lock is held or the record is already locked
+ * (the record area is then left as it was); 2 physically deleted or never stored.
+ * -1 for mfn below 0 or not below next_mfn; VESKO_DAMAGED (the record is left unlocked)
+ * or VESKO_IO_ERROR. */
+VESKO_API int32_t isisrlock(MstHandle* h, int32_t mfn);
+/* 0 and nothing done while the write lock is held. mfn 0: 0 a data-entry lock released,
+ * 1 none was held. mfn > 0: 0 unlocked, 3 it was not locked, 2 physically deleted or
+ * never stored (the record area is not touched). -1 out of range; VESKO_IO_ERROR. */
+VESKO_API int32_t isisrunlock(MstHandle* h, int32_t mfn);
+/* Stores write_lock and entry_locks of the control record (read afresh; the handle's
+ * last copy when the read fails). */
+VESKO_API void isislockinfo(MstHandle* h, int32_t* write_lock, int32_t* entry_locks);
+/* Clears write_lock and entry_locks (record locks stay). Returns 0 or VESKO_IO_ERROR. */
+VESKO_API int32_t isisunlock(MstHandle* h);
+
+/* ---------------------------------------------------------------------------
+ * Number ranges.
+ * ------------------------------------------------------------------------- */
+/* A new shared text: list (shared text) with blanks removed and its ranges expanded:
+ * "1-3,5" gives "1,2,3,5", "T1-T3" gives "T1,T2,T3". An item is kept as written when its
+ * sides' leading parts differ, a number part holds a non-digit or passes 32 bits, the
+ * range runs backwards, or its expansion would bring the result past 1,000,000 numbers.
+ * Empty items are dropped; an empty result is null. */
+VESKO_API char* DECUMMULATION(const char* list);
+
+/* ---------------------------------------------------------------------------
+ * Inverted file: the dictionary of terms and each term's postings.
+ *
+ * Files: path + ".cnt" (control), ".n01"/".l01" (nodes and leaves of the tree of terms
+ * of up to 10 bytes), ".n02"/".l02" (the tree of terms of 11 to 30 bytes) and ".ifp"
+ * (postings). Terms are code page 866, upper case, at most 30 bytes; keys are compared
+ * as unsigned bytes with blanks padding them, so trailing blanks never matter.
+ *
+ * Dictionary order (the order of isisnxtterm): ascending bytes, except that the terms
+ * longer than 10 bytes whose first 10 bytes equal a term of up to 10 bytes come just
+ * before that term: 'ABC', 'ABCDEFGHIJK', 'ABCDEFGHIJ', 'ABCDEFGHIK'.
+ *
+ * A rebuild (veskodb index) writes new files beside the old ones and swaps them in while
+ * holding an exclusive lock on the .cnt file; isisinitterm opens the six files under a
+ * shared lock on it, so that a handle never holds a mix of old and new files. An open
+ * handle keeps reading the files it opened.
+ * ------------------------------------------------------------------------- */
+#define VESKO_TERM_SIZE 31          /* key buffers of isisfind and isisnxtterm */
+#define VESKO_POSTINGS_BLOCK_SIZE 512
+/* Negative results of the dictionary and postings functions. Each is also reported to
+ * the message handler: caption "Ошибка", text "Ошибка в файле словаря" (code page 1251). */
+#define VESKO_NODE_SEEK_ERROR (-1)   /* a node number outside the node file */
+#define VESKO_NODE_READ_ERROR (-2)   /* a node could not be read, or what was read is not a
+                                        valid node (entries in use outside 1 .. 2 x order,
+                                        fewer bytes than its entries, a tree too deep) */
+#define VESKO_LEAF_SEEK_ERROR (-3)   /* a leaf or postings place outside its file (leaf
+                                        number below 1, block below 1, position above 122) */
+#define VESKO_LEAF_READ_ERROR (-4)   /* a leaf or postings block could not be read, or what
+                                        was read is damaged: keys not ascending, a leaf
+                                        chain or segment chain that loops or ends before
+                                        the term's total, negative counts, a posting past
+                                        the data read */
+
+/* The handle of an open inverted file. Its members stand in this order with natural
+ * alignment; callers only read them. */
+typedef struct TermHandle {
+    int32_t cnt_file;            /* 1: descriptors of .cnt, .n01, .l01, .n02, .l02, .ifp */
+    int32_t n01_file;
+    int32_t l01_file;
+    int32_t n02_file;
+    int32_t l02_file;
+    int32_t ifp_file;
+    int16_t control_size;        /* 2: sizes: control record (26), */
+    int16_t short_node_size;     /*    node and leaf of the short-term tree, */
+    int16_t short_leaf_size;
+    int16_t long_node_size;      /*    node and leaf of the long-term tree, */
+    int16_t long_leaf_size;
+    int16_t block_size;          /*    postings block (512) */
+    unsigned char control[2][26];/* 3: the two control records */
+    unsigned char* short_leaf;   /* 4: leaf buffers of the two trees, inside buffer */
+    unsigned char* long_leaf;
+    unsigned char segment[20];   /* 5: header of the postings segment being read */
+    int16_t short_cursor;        /* 6: entry (from 1) of the current leaf of each tree; */
+    int16_t long_cursor;         /*    0 when that tree is used up */
+    int32_t posting_count;       /* 7: postings of the current term, -1 while not read */
+    int32_t posting_number;      /*    current posting, from 1; 0 before the first */
+    unsigned char* posting;      /*    the current posting's 8 bytes, null when none */
+    unsigned char* posting_end;  /*    end of the valid postings data in buffer */
+    unsigned char* buffer;       /* 8: 512 bytes (nodes, postings blocks), then the leaves */
+    uint8_t current_tree;        /* 9: 0 none, 1 short terms, 2 long terms */
+    uint8_t skip_mark;           /* 10: 1 when the short-term cursor stands on the short
+                                    term that begins the found long term and must be
+                                    passed over by the next isisnxtterm */
+    unsigned char database_name[11]; /* 11: length byte and up to 10 characters */
+    /* Members past this point are private to the library. */
+    void* reader;
+} TermHandle;
+
+/* Opens the inverted file of path (without extension; "\" or "/" separate its parts; a
+ * name not found exactly is matched without regard to case). Returns null, after
+ * reporting it, when a file does not open (caption "Ошибка при открытии файла .CNT",
+ * ".N01", ".L01", ".N02", ".L02" or ".IFP", text the path; files already opened are
+ * closed), or when the control file is shorter than its two records or gives an order
+ * outside 1 .. 18 (short terms) or 1 .. 7 (long terms), whose nodes would not fit 512
+ * bytes ("Ошибка в файле словаря"). The handle has no current term. */
+VESKO_API TermHandle* isisinitterm(const char* path);
+/* Closes the six files and frees the handle. Returns 0; null does nothing. */
+VESKO_API int32_t isiscloseterm(TermHandle* h);
+/* Finds a term. key: a buffer of at least VESKO_TERM_SIZE bytes holding the term sought
+ * (code page 866); it is upper-cased in place and only its first 30 bytes count.
+ * Returns 0 when that is a term, 1 when it is not: key then holds the smallest term above
+ * it, or the empty text when there is none. The term in key (without trailing blanks)
+ * becomes the current term. A negative code (VESKO_NODE_* or VESKO_LEAF_*) on a damaged or
+ * unreadable file: key is emptied and there is no current term. */
+VESKO_API int32_t isisfind(TermHandle* h, char* key);
+/* Moves to the next term in dictionary order and puts it into key (at least
+ * VESKO_TERM_SIZE bytes, without trailing blanks). After isisfind the terms that follow
+ * are exactly those above the found term, in dictionary order. Returns 0, with the empty
+ * text at the end of the dictionary (and with no current term, for ever after), or a
+ * negative code as isisfind. */
+VESKO_API int32_t isisnxtterm(TermHandle* h, char* key);
+/* The number of postings of the current term: -1 when there is no current term or its
+ * postings cannot be read (reported as above). */
+VESKO_API int32_t isisnposts(TermHandle* h);
+/* Moves to the next posting of the current term. Returns 0; -1 when there is no current
+ * term, no posting is left, or the start of the postings cannot be read;
+ * VESKO_LEAF_SEEK_ERROR or VESKO_LEAF_READ_ERROR when a later segment or block cannot be
+ * read or is damaged. Segments that hold no postings are passed over. */
+VESKO_API int32_t isisnxtpost(TermHandle* h);
+/* A number of the current posting: what 1 MFN (1 .. 16777215), 2 tag (0 .. 65535),
+ * 3 occurrence (0 .. 255), 4 word number (0 .. 65535). 0 for any other what, and when
+ * there is no current posting (before the first successful isisnxtpost). */
+VESKO_API int32_t isisposting(TermHandle* h, int32_t what);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // create, import and dump: making a database and moving records in and out as
 // tagged text.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -125,6 +126,61 @@ int runDump(const std::vector<std::string>& argv) {
     return status;
 }
 
+// delete and undelete: one MFN after another, each reported when it cannot be done.
+int changeDeletion(const std::vector<std::string>& argv, const char* name, int32_t (*change)(MstHandle*, int32_t)) {
+    Arguments args;
+    std::string error;
+    if (!args.parse(argv, {}, &error)) return usageError(name, error);
+    if (args.positional.size() < 2) return usageError(name, "expected a database path and MFNs");
+    std::vector<std::int32_t> mfns;
+    for (std::size_t i = 1; i < args.positional.size(); ++i) {
+        char* end = nullptr;
+        long long mfn = std::strtoll(args.positional[i].c_str(), &end, 10);
+        if (args.positional[i].empty() || *end != '\0' || mfn < 1 || mfn > INT32_MAX)
+            return usageError(name, "\"" + args.positional[i] + "\" is not an MFN");
+        mfns.push_back(static_cast<std::int32_t>(mfn));
+    }
+    std::unique_ptr<MstHandle, HandleCloser> h(isisinitmst(args.positional[0].c_str(), 2));
+    if (!h) return failure("cannot open " + args.positional[0] + " for writing");
+    int status = kExitOk;
+    for (std::int32_t mfn : mfns) {
+        int32_t result = change(h.get(), mfn);
+        if (result == 0) continue;
+        status = kExitFailed;
+        const char* why = result == VESKO_OUT_OF_RANGE ? "no such record"
+                          : result == -2              ? (change == isisdelete ? "already deleted" : "not deleted")
+                                                      : "write failed";
+        std::fprintf(stderr, "veskodb %s: MFN %d: %s\n", name, mfn, why);
+    }
+    return status;
+}
+
+int runDelete(const std::vector<std::string>& argv) { return changeDeletion(argv, "delete", isisdelete); }
+int runUndelete(const std::vector<std::string>& argv) { return changeDeletion(argv, "undelete", isisundelete); }
+
+int runLocks(const std::vector<std::string>& argv) {
+    Arguments args;
+    std::string error;
+    if (!args.parse(argv, {}, &error)) return usageError("locks", error);
+    if (args.positional.size() != 1) return usageError("locks", "expected one database path");
+    std::unique_ptr<MstHandle, HandleCloser> h(isisinitmst(args.positional[0].c_str(), 0));
+    if (!h) return failure("cannot open " + args.positional[0]);
+    int32_t writeLock = 0, entryLocks = 0;
+    isislockinfo(h.get(), &writeLock, &entryLocks);
+    std::printf("write_lock %d\nentry_locks %d\n", writeLock, entryLocks);
+    return kExitOk;
+}
+
+int runUnlock(const std::vector<std::string>& argv) {
+    Arguments args;
+    std::string error;
+    if (!args.parse(argv, {}, &error)) return usageError("unlock", error);
+    if (args.positional.size() != 1) return usageError("unlock", "expected one database path");
+    std::unique_ptr<MstHandle, HandleCloser> h(isisinitmst(args.positional[0].c_str(), 2));
+    if (!h) return failure("cannot open " + args.positional[0] + " for writing");
+    return isisunlock(h.get()) == 0 ? kExitOk : failure("cannot write the control record");
+}
+
 }  // namespace
 
 std::vector<Command> recordCommands() {
@@ -158,6 +214,30 @@ std::vector<Command> recordCommands() {
          "    that 'veskodb import' reads, UTF-8 unless --encoding says otherwise. Deleted\n"
          "    records are left out and named on standard error.\n",
          runDump},
+        {"delete", "mark records deleted",
+         "NAME\n    veskodb delete - mark records logically deleted\n\n"
+         "SYNOPSIS\n    veskodb delete DB MFN...\n\n"
+         "DESCRIPTION\n    Marks each record deleted in DB.xrf; the record itself stays and 'undelete'\n"
+         "    restores it. An MFN that does not exist or is already deleted is named on\n"
+         "    standard error and the exit status is 1; the others are still done.\n",
+         runDelete},
+        {"undelete", "restore deleted records",
+         "NAME\n    veskodb undelete - restore logically deleted records\n\n"
+         "SYNOPSIS\n    veskodb undelete DB MFN...\n\n"
+         "DESCRIPTION\n    Undoes 'delete'. Records marked physically deleted cannot be restored.\n",
+         runUndelete},
+        {"locks", "show the database-wide locks",
+         "NAME\n    veskodb locks - show the database-wide locks\n\n"
+         "SYNOPSIS\n    veskodb locks DB\n\n"
+         "DESCRIPTION\n    Prints write_lock (above 0 while the database's write lock is held) and\n"
+         "    entry_locks (the number of data-entry locks held), as kept in DB.mst.\n",
+         runLocks},
+        {"unlock", "clear the database-wide locks",
+         "NAME\n    veskodb unlock - clear the database-wide locks\n\n"
+         "SYNOPSIS\n    veskodb unlock DB\n\n"
+         "DESCRIPTION\n    Sets write_lock and entry_locks to 0: the way out of locks left behind by a\n"
+         "    program that ended without releasing them. Record locks are not touched.\n",
+         runUnlock},
     };
 }
 

@@ -114,11 +114,35 @@ TEST_F(VeskodbTool, MalformedImportChangesNothing) {
         EXPECT_EQ(fileBytes(dir / "db.xrf"), xrf) << text;
     }
     EXPECT_EQ(veskodb("import " + path("db")), 2);
+    EXPECT_EQ(veskodb("delete " + path("db") + " x"), 2);
     EXPECT_EQ(veskodb("dump " + path("db") + " --from x"), 2);
     EXPECT_EQ(veskodb("nonsense"), 2);
     std::string help;
     EXPECT_EQ(veskodb("import --help", &help), 0);
     EXPECT_NE(help.find("SYNOPSIS"), std::string::npos);
+}
+
+TEST_F(VeskodbTool, DeleteUndeleteAndLocks) {
+    write("in.txt", "<1000>0</1000>\n<1>a</1>\n<1000>0</1000>\n<1>b</1>\n");
+    ASSERT_EQ(veskodb("create " + path("db")), 0);
+    ASSERT_EQ(veskodb("import " + path("db") + " " + path("in.txt")), 0);
+    EXPECT_EQ(veskodb("delete " + path("db") + " 2"), 0);
+    EXPECT_EQ(veskodb("delete " + path("db") + " 2 1"), 1);  // 2 is already deleted; 1 is still done
+    EXPECT_EQ(veskodb("undelete " + path("db") + " 1 2"), 0);
+    EXPECT_EQ(veskodb("undelete " + path("db") + " 3"), 1);
+    std::string locks;
+    ASSERT_EQ(veskodb("locks " + path("db"), &locks), 0);
+    EXPECT_EQ(locks, "write_lock 0\nentry_locks 0\n");
+    {
+        std::fstream mst(dir / "db.mst", std::ios::in | std::ios::out | std::ios::binary);
+        mst.seekp(24);
+        mst.write("\x03\0\0\0\x01\0\0\0", 8);
+    }
+    ASSERT_EQ(veskodb("locks " + path("db"), &locks), 0);
+    EXPECT_EQ(locks, "write_lock 1\nentry_locks 3\n");
+    EXPECT_EQ(veskodb("unlock " + path("db")), 0);
+    ASSERT_EQ(veskodb("locks " + path("db"), &locks), 0);
+    EXPECT_EQ(locks, "write_lock 0\nentry_locks 0\n");
 }
 
 }  // namespace
