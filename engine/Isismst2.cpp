@@ -104,13 +104,14 @@ std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget targ
         std::memcpy(h->record_area, buffer, static_cast<std::size_t>(base));
         std::memcpy(h->field_data, buffer + base, static_cast<std::size_t>(dataLength));
         h->field_data[dataLength] = '\0';
-        dosToWin(h->field_data, static_cast<std::size_t>(dataLength));
+        if (!h->keep_code_page) dosToWin(h->field_data, static_cast<std::size_t>(dataLength));
         h->field_data_length = dataLength;
         h->record_from_file = 1;
     } else {
         std::memcpy(h->reference_area, buffer, static_cast<std::size_t>(recordLength));
         h->reference_area[recordLength] = 0;
-        dosToWin(reinterpret_cast<char*>(h->reference_area) + base, static_cast<std::size_t>(dataLength));
+        if (!h->keep_code_page)
+            dosToWin(reinterpret_cast<char*>(h->reference_area) + base, static_cast<std::size_t>(dataLength));
     }
     return VESKO_OK;
 }
@@ -131,7 +132,8 @@ std::int32_t readRecord(MstHandle* h, std::int32_t mfn, bool refresh, RecordTarg
 
 }  // namespace
 
-MstHandle* openMasterFile(const char* path, std::int32_t mode, bool quiet) {
+MstHandle* openMasterFile(const char* path, std::int32_t mode, const MstOpenOptions& options) {
+    const bool quiet = options.quiet;
     std::string base = path ? path : "";
     if (base.size() + 4 > kMaxPathWithExtension) {
         report(quiet, "Ошибка при открытии файла .MST", base + ".mst");
@@ -153,6 +155,7 @@ MstHandle* openMasterFile(const char* path, std::int32_t mode, bool quiet) {
     h->current_leader = h->record_area;
     h->access_mode = mode;
     h->quiet = quiet ? 1 : 0;
+    h->keep_code_page = options.keepDatabaseCodePage ? 1 : 0;
     FileAccess access = mode == 1 ? FileAccess::Write : mode == 2 ? FileAccess::ReadWrite : FileAccess::Read;
 
     h->mst_file = openShared(base + ".mst", access);
@@ -179,7 +182,7 @@ using namespace vesko;
 
 extern "C" {
 
-MstHandle* isisinitmst(const char* path, int32_t mode) { return openMasterFile(path, mode, false); }
+MstHandle* isisinitmst(const char* path, int32_t mode) { return openMasterFile(path, mode, MstOpenOptions{}); }
 
 int32_t isisclosemst(MstHandle* h) {
     if (h) freeHandle(h);

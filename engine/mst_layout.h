@@ -105,9 +105,12 @@ inline std::int32_t pointerOf(std::int64_t position) {
     return static_cast<std::int32_t>((position / kBlockSize + 1) * kPointerBlockUnit + position % kBlockSize);
 }
 
-// Opens a database quietly or with messages; the export isisinitmst is this with
-// quiet = false.
-MstHandle* openMasterFile(const char* path, std::int32_t mode, bool quiet);
+struct MstOpenOptions {
+    bool quiet = false;                 // report nothing to the message handler
+    bool keepDatabaseCodePage = false;  // hand out record text in 866, as stored
+};
+// Opens a database; the export isisinitmst is this with the default options.
+MstHandle* openMasterFile(const char* path, std::int32_t mode, const MstOpenOptions& options);
 
 // The pieces of record reading that the writing and locking operations share. Each
 // returns VESKO_OK or a result code of vesko32.h.

@@ -66,7 +66,11 @@ char* selectSubfields(MstHandle* h, std::string_view text, const char* codes, bo
         append(text);
     } else {
         for (unsigned char code : wanted) {
-            for (unsigned char form : {upper1251(code), lower1251(code)}) {
+            // Codes fold by the 1251 rules, in the code page the text is held in.
+            unsigned char win = h->keep_code_page ? dosToWin(code) : code;
+            unsigned char upper = upper1251(win), lower = lower1251(win);
+            if (h->keep_code_page) upper = winToDos(upper), lower = winToDos(lower);
+            for (unsigned char form : {upper, lower}) {
                 const char mark[2] = {'^', static_cast<char>(form)};
                 std::size_t at = text.find(std::string_view(mark, 2));
                 if (at == std::string_view::npos) continue;

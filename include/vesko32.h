@@ -96,6 +96,7 @@ typedef struct MstHandle {
     int32_t quiet;                  /* 1: report nothing to the message handler */
     int32_t field_data_length;      /* bytes of field data in the record area */
     int32_t record_from_file;       /* 1 while the record area holds a record as read */
+    int32_t keep_code_page;         /* 1: record text stays code page 866 (engine-internal) */
 } MstHandle;
 
 /* ---------------------------------------------------------------------------
@@ -398,6 +399,21 @@ VESKO_API int32_t isisnxtpost(TermHandle* h);
  * 3 occurrence (0 .. 255), 4 word number (0 .. 65535). 0 for any other what, and when
  * there is no current posting (before the first successful isisnxtpost). */
 VESKO_API int32_t isisposting(TermHandle* h, int32_t what);
+
+/* ---------------------------------------------------------------------------
+ * Word ending normalizer. The same rules and lists as DERIVO of libDerivo (derivo.h),
+ * over code page 1251 text. It keeps no state: any thread may call it at any time.
+ * ------------------------------------------------------------------------- */
+/* The number of characters to cut from the end of a Russian word so that its inflected
+ * forms reduce to one stem, 0 to 6: 'КНИГАМИ' 3, 'КНИГА' 1, both giving 'КНИГ'.
+ * word: counted text, read only: a length byte (0 to 255), then that many characters of
+ * code page 1251; nothing past them is read and the word is not changed. A null pointer
+ * gives 0. The word's copy is upper-cased by the 1251 rules first. The result is 0 when
+ * the word is shorter than 4 characters or holds anything but the capitals А to Я
+ * (bytes 192 to 223; Ё, Latin letters and digits are outside) and the hyphen "-".
+ * Otherwise a final "СЯ" counts 2 and the ending before it adds 0 to 4. The stem is the
+ * first (length - result) characters of the word. */
+VESKO_API int32_t DERIVO(const unsigned char* word);
 
 #ifdef __cplusplus
 }
