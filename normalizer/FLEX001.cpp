@@ -1,0 +1,7 @@
+// Module FLEX001: the export of libDerivo, the normalizer over code page 866 text.
+#include "derivo.h"
+#include "ending_normalizer.h"
+
+extern "C" DERIVO_API int32_t DERIVO(const unsigned char* word) {
+    return vesko::normalizer::endingCut(word, vesko::normalizer::kCodePage866);
+}
