@@ -31,21 +31,6 @@ void freeHandle(MstHandle* h) {
     std::free(h);
 }
 
-// The file-name part of path (after the last "\", "/" or ":"), Latin letters
-// upper-cased, at most 10 characters, as a length-prefixed name.
-void storeDatabaseName(MstHandle* h, const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    std::size_t n = std::min<std::size_t>(std::strlen(name), VESKO_NAME_ROOM);
-    h->database_name[0] = static_cast<unsigned char>(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        h->database_name[1 + i] = (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-    }
-    h->format_name[0] = 0;
-}
-
 }  // namespace
 
 std::int32_t refreshControl(MstHandle* h) {
@@ -71,9 +56,9 @@ std::int32_t locateRecord(MstHandle* h, std::int32_t mfn, bool* logicallyDeleted
 }
 
 // Everything is read and checked in a local buffer first, so a refused record leaves
-// the area as it was.
-std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget target) {
-    const int room = target == RecordTarget::RecordArea ? kMaxRecordSize : kReferenceRoom;
+// the areas as they were.
+std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget target, const SplitRecord* into) {
+    const int room = target == RecordTarget::ReferenceArea ? kReferenceRoom : kMaxRecordSize;
     unsigned char buffer[kMaxRecordSize];
     std::int64_t have = readAt(h->mst_file, buffer, kFirstReadSize, position);
     if (have < kLeaderSize) return VESKO_IO_ERROR;
@@ -85,7 +70,7 @@ std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget targ
     if (fieldCount < 0 || base != kLeaderSize + kEntrySize * fieldCount || recordLength < base ||
         recordLength > room)
         return VESKO_DAMAGED;
-    if (target == RecordTarget::RecordArea &&
+    if (target != RecordTarget::ReferenceArea &&
         (base > VESKO_DIRECTORY_ROOM || recordLength - base > VESKO_FIELD_DATA_ROOM))
         return VESKO_DAMAGED;
     if (recordLength > have &&
@@ -100,19 +85,21 @@ std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget targ
     }
 
     putI16(buffer + kLeaderRecordLength, recordLength);
-    if (target == RecordTarget::RecordArea) {
-        std::memcpy(h->record_area, buffer, static_cast<std::size_t>(base));
-        std::memcpy(h->field_data, buffer + base, static_cast<std::size_t>(dataLength));
-        h->field_data[dataLength] = '\0';
-        if (!h->keep_code_page) dosToWin(h->field_data, static_cast<std::size_t>(dataLength));
-        h->field_data_length = dataLength;
-        h->record_from_file = 1;
-    } else {
+    if (target == RecordTarget::ReferenceArea) {
         std::memcpy(h->reference_area, buffer, static_cast<std::size_t>(recordLength));
         h->reference_area[recordLength] = 0;
         if (!h->keep_code_page)
             dosToWin(reinterpret_cast<char*>(h->reference_area) + base, static_cast<std::size_t>(dataLength));
+        return VESKO_OK;
     }
+    SplitRecord area{h->record_area, h->field_data, &h->field_data_length};
+    const SplitRecord& out = target == RecordTarget::RecordArea ? area : *into;
+    std::memcpy(out.leader, buffer, static_cast<std::size_t>(base));
+    std::memcpy(out.data, buffer + base, static_cast<std::size_t>(dataLength));
+    out.data[dataLength] = '\0';
+    if (!h->keep_code_page) dosToWin(out.data, static_cast<std::size_t>(dataLength));
+    *out.dataLength = dataLength;
+    if (target == RecordTarget::RecordArea) h->record_from_file = 1;
     return VESKO_OK;
 }
 
@@ -172,7 +159,8 @@ MstHandle* openMasterFile(const char* path, std::int32_t mode, const MstOpenOpti
     }
     // A write-only handle cannot read the control record; it starts from zeros.
     if (!readExact(h->mst_file, h->control, kControlSize, 0)) std::memset(h->control, 0, kControlSize);
-    storeDatabaseName(h, base.c_str());
+    storeShortName(h->database_name, base.c_str());
+    h->format_name[0] = 0;
     return h;
 }
 

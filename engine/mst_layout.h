@@ -30,6 +30,7 @@
 // 512 or more (512 and 1024 are flags); the record begins at (block - 1) * 512 + offset.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -105,6 +106,21 @@ inline std::int32_t pointerOf(std::int64_t position) {
     return static_cast<std::int32_t>((position / kBlockSize + 1) * kPointerBlockUnit + position % kBlockSize);
 }
 
+// Stores the file-name part of path (after its last "\\", "/" or ":"), Latin letters
+// upper-cased, at most 10 characters, as a length byte and the characters: the database
+// and format names of the handles.
+inline void storeShortName(unsigned char* name, const char* path) {
+    const char* part = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') part = p + 1;
+    std::size_t n = std::min<std::size_t>(std::strlen(part), VESKO_NAME_ROOM);
+    name[0] = static_cast<unsigned char>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(part[i]);
+        name[1 + i] = (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+    }
+}
+
 struct MstOpenOptions {
     bool quiet = false;                 // report nothing to the message handler
     bool keepDatabaseCodePage = false;  // hand out record text in 866, as stored
@@ -122,8 +138,17 @@ std::int32_t readPointer(MstHandle* h, std::int32_t mfn, std::int32_t* pointer);
 // Where record mfn lies: VESKO_OK with its position, VESKO_PHYSICALLY_DELETED (also for
 // a pointer of 0), VESKO_DAMAGED or VESKO_IO_ERROR. The MFN's range is the caller's.
 std::int32_t locateRecord(MstHandle* h, std::int32_t mfn, bool* logicallyDeleted, std::int64_t* position);
-enum class RecordTarget { RecordArea, ReferenceArea };
-// Reads, checks and stores the record at position in the chosen area.
-std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget target);
+// Where a record read goes: the handle's record area or reference area, or a caller's
+// pair of buffers laid out like the record area (leader and directory in
+// VESKO_DIRECTORY_ROOM bytes, field data in VESKO_FIELD_DATA_ROOM + 1).
+enum class RecordTarget { RecordArea, ReferenceArea, Split };
+struct SplitRecord {
+    unsigned char* leader;
+    char* data;
+    int* dataLength;
+};
+// Reads, checks and stores the record at position in the chosen place (into: for Split).
+std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget target,
+                          const SplitRecord* into = nullptr);
 
 }  // namespace vesko

@@ -347,14 +347,15 @@ typedef struct TermHandle {
     unsigned char control[2][26];/* 3: the two control records */
     unsigned char* short_leaf;   /* 4: leaf buffers of the two trees, inside buffer */
     unsigned char* long_leaf;
-    unsigned char segment[20];   /* 5: header of the postings segment being read */
+    unsigned char segment[20];   /* 5: header of the postings segment being read, as read */
     int16_t short_cursor;        /* 6: entry (from 1) of the current leaf of each tree; */
     int16_t long_cursor;         /*    0 when that tree is used up */
     int32_t posting_count;       /* 7: postings of the current term, -1 while not read */
     int32_t posting_number;      /*    current posting, from 1; 0 before the first */
     unsigned char* posting;      /*    the current posting's 8 bytes, null when none */
-    unsigned char* posting_end;  /*    end of the valid postings data in buffer */
-    unsigned char* buffer;       /* 8: 512 bytes (nodes, postings blocks), then the leaves */
+    unsigned char* posting_end;  /*    end of the postings bytes read ahead (the handle reads
+                                    the .ifp in runs of up to 128 blocks, not block by block) */
+    unsigned char* buffer;       /* 8: 512 bytes (nodes), then the leaves of the two trees */
     uint8_t current_tree;        /* 9: 0 none, 1 short terms, 2 long terms */
     uint8_t skip_mark;           /* 10: 1 when the short-term cursor stands on the short
                                     term that begins the found long term and must be
@@ -414,6 +415,28 @@ VESKO_API int32_t isisposting(TermHandle* h, int32_t what);
  * Otherwise a final "СЯ" counts 2 and the ending before it adds 0 to 4. The stem is the
  * first (length - result) characters of the word. */
 VESKO_API int32_t DERIVO(const unsigned char* word);
+
+/* ---------------------------------------------------------------------------
+ * Formatting the handle's current record with a format program.
+ * ------------------------------------------------------------------------- */
+/* Loads a format into the handle's second formatting work area (member 11). A
+ * specification that begins with "@" names a format file: the rest plus ".pft" (found
+ * without regard to case; "\" and "/" separate the parts), code page 866, read line by
+ * line (lines end at a carriage return, a line feed after it belongs to the line end,
+ * a lone line feed is an ordinary character, character 26 ends the text, lines join
+ * with nothing between them) and converted to 1251; the format name (member 13) becomes
+ * the file's name part, Latin letters upper-cased, at most 10 characters. Any other
+ * specification is the format itself, taken as it is, and the format name becomes "*".
+ * Either text is cut at 15999 characters. Returns 0, or -1 when the file does not open
+ * (the work area and the format name then stay as they were). */
+VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* specification);
+/* Formats the record in the record area with the loaded format into the first
+ * formatting work area (member 10, VESKO_FORMAT_AREA_SIZE bytes, zero-terminated; the
+ * carriage returns at its end dropped), in lines of lineWidth characters. t serves L
+ * (the first posting of a term); with t null, L gives 0. REF reads other records into
+ * buffers of its own and gives only active ones. Returns the format's error code, 0
+ * when none; the area holds what was written up to an error. */
+VESKO_API int32_t IsisFormat(MstHandle* h, TermHandle* t, int32_t lineWidth);
 
 #ifdef __cplusplus
 }

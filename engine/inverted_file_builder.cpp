@@ -1,0 +1,363 @@
+// Writes the six files of an inverted file: the postings file first, term by term in
+// dictionary byte order, then the two trees, each built bottom-up from its sorted keys:
+// full leaves chained in key order, then levels of nodes whose entries carry the smallest
+// key below them, until one node (or a single leaf) is the root.
+#include "inverted_file_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "codepage.h"
+#include "inverted_file_lock.h"
+#include "shared_file.h"
+
+namespace vesko {
+
+using namespace inverted;
+
+namespace {
+
+const char* const kExtensions[6] = {".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
+constexpr const char* kTemporarySuffix = ".new";
+
+// Compares two terms as keys padded with blanks to 30 bytes.
+bool paddedLess(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kLongKeyWidth); ++i) {
+        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
+        unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
+        if (x != y) return x < y;
+    }
+    return false;
+}
+
+// A file written front to back through a buffer.
+class SequentialFile {
+public:
+    bool create(const std::string& path) { return file_.create(path); }
+    bool append(const void* bytes, std::size_t n) {
+        buffer_.append(static_cast<const char*>(bytes), n);
+        if (buffer_.size() >= kFlushSize) flush();
+        return ok_;
+    }
+    bool finish() {
+        flush();
+        return ok_ && file_.sync();
+    }
+
+private:
+    void flush() {
+        ok_ = ok_ && file_.writeExact(buffer_.data(), buffer_.size(), written_);
+        written_ += static_cast<std::int64_t>(buffer_.size());
+        buffer_.clear();
+    }
+    static constexpr std::size_t kFlushSize = 1 << 20;
+    SharedFile file_;
+    std::string buffer_;
+    std::int64_t written_ = 0;
+    bool ok_ = true;
+};
+
+// A place in the postings file: block from 1 and the byte within the block.
+struct Place {
+    std::int64_t block = 1;
+    int at = kBlockLeadSize;
+    std::int32_t position() const { return (at - kBlockLeadSize) / 4; }
+};
+
+// Where a segment of count postings begins when the previous one ended at end: its
+// header and first posting must share a block.
+Place segmentPlace(Place end, std::int64_t count) {
+    int need = kSegmentHeaderSize + (count > 0 ? kPostingSize : 0);
+    if (end.at + need > kPostingsBlockSize) return Place{end.block + 1, kBlockLeadSize};
+    return end;
+}
+
+constexpr int kPostingsPerBlock = (kPostingsBlockSize - kBlockLeadSize) / kPostingSize;  // 63
+
+// Where a segment of count postings that begins at place ends.
+Place segmentEnd(Place place, std::int64_t count) {
+    Place p{place.block, place.at + kSegmentHeaderSize};
+    std::int64_t inFirst = (kPostingsBlockSize - p.at) / kPostingSize;
+    if (count <= inFirst) return Place{p.block, p.at + static_cast<int>(count * kPostingSize)};
+    count -= inFirst;
+    std::int64_t blocks = (count + kPostingsPerBlock - 1) / kPostingsPerBlock;
+    std::int64_t inLast = count - (blocks - 1) * kPostingsPerBlock;
+    return Place{p.block + blocks, kBlockLeadSize + static_cast<int>(inLast * kPostingSize)};
+}
+
+// Writes the postings file block by block, each block led by its number.
+class PostingsWriter {
+public:
+    bool create(const std::string& path) { return file_.create(path); }
+
+    // Writes bytes at place, which never lies before what was written already.
+    bool put(Place place, const unsigned char* bytes, int n) {
+        while (block_ < place.block)
+            if (!flushBlock()) return false;
+        std::memcpy(image_ + place.at, bytes, static_cast<std::size_t>(n));
+        used_ = true;
+        return true;
+    }
+    bool finish() { return (!used_ || flushBlock()) && file_.finish(); }
+
+private:
+    bool flushBlock() {
+        putI32(image_, static_cast<std::int32_t>(block_));
+        bool ok = file_.append(image_, sizeof image_);
+        std::memset(image_, 0, sizeof image_);
+        ++block_;
+        used_ = false;
+        return ok;
+    }
+    SequentialFile file_;
+    unsigned char image_[kPostingsBlockSize] = {};
+    std::int64_t block_ = 1;
+    bool used_ = false;
+};
+
+struct LeafEntry {
+    const std::string* term;
+    Place first;  // the term's first segment
+};
+
+// Writes one tree's node and leaf files and fills its control record.
+bool writeTree(int tree, int order, const std::vector<LeafEntry>& entries, const std::string& nodePath,
+               const std::string& leafPath, unsigned char* control, std::string* error) {
+    const int width = keyWidth(tree), capacity = 2 * order;
+    SequentialFile nodes, leaves;
+    if (!nodes.create(nodePath) || !leaves.create(leafPath)) {
+        *error = "cannot create " + nodePath + " and " + leafPath;
+        return false;
+    }
+    // Splits n items into groups of at most capacity, as even as can be (so each holds at
+    // least order items when there are two or more): the sizes of the groups.
+    auto groups = [capacity](std::size_t n) {
+        std::size_t count = (n + capacity - 1) / capacity;
+        std::vector<std::size_t> sizes(count, n / count);
+        for (std::size_t i = 0; i < n % count; ++i) ++sizes[i];
+        return sizes;
+    };
+    struct Child {
+        std::string key;  // padded to width
+        std::int32_t pointer;
+    };
+    auto padded = [width](const std::string& term) {
+        std::string key = term;
+        key.resize(static_cast<std::size_t>(width), ' ');
+        return key;
+    };
+
+    std::vector<Child> children;
+    std::int32_t leafCount = 0, nodeCount = 0, levels = 0, root = 0;
+    if (!entries.empty()) {
+        std::vector<std::size_t> sizes = groups(entries.size());
+        std::vector<unsigned char> leaf(static_cast<std::size_t>(leafSize(tree, order)));
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            std::fill(leaf.begin(), leaf.end(), 0);
+            ++leafCount;
+            putI32(leaf.data() + kLeafNumber, leafCount);
+            putI16(leaf.data() + kLeafUsed, static_cast<std::int32_t>(sizes[i]));
+            putI32(leaf.data() + kLeafNext, i + 1 < sizes.size() ? leafCount + 1 : 0);
+            children.push_back({padded(*entries[next].term), -leafCount});
+            for (std::size_t j = 0; j < sizes[i]; ++j, ++next) {
+                unsigned char* e = leaf.data() + kLeafHeaderSize + j * static_cast<std::size_t>(leafEntrySize(tree));
+                std::string key = padded(*entries[next].term);
+                std::memcpy(e, key.data(), key.size());
+                putI32(e + width + kLeafBlockOffset, static_cast<std::int32_t>(entries[next].first.block));
+                putI32(e + width + kLeafPositionOffset, entries[next].first.position());
+            }
+            if (!leaves.append(leaf.data(), leaf.size())) break;
+        }
+        std::vector<unsigned char> node(static_cast<std::size_t>(nodeSize(tree, order)));
+        while (children.size() > 1) {
+            ++levels;
+            std::vector<Child> parents;
+            std::size_t from = 0;
+            for (std::size_t size : groups(children.size())) {
+                std::fill(node.begin(), node.end(), 0);
+                ++nodeCount;
+                putI32(node.data() + kNodeNumber, nodeCount);
+                putI16(node.data() + kNodeUsed, static_cast<std::int32_t>(size));
+                for (std::size_t j = 0; j < size; ++j) {
+                    unsigned char* e = node.data() + kNodeHeaderSize + j * static_cast<std::size_t>(nodeEntrySize(tree));
+                    std::memcpy(e, children[from + j].key.data(), static_cast<std::size_t>(width));
+                    putI32(e + width, children[from + j].pointer);
+                }
+                parents.push_back({children[from].key, nodeCount});
+                from += size;
+                if (!nodes.append(node.data(), node.size())) break;
+            }
+            children = std::move(parents);
+        }
+        root = children.front().pointer;
+    }
+    if (!nodes.finish() || !leaves.finish()) {
+        *error = "cannot write " + nodePath + " and " + leafPath;
+        return false;
+    }
+    std::memset(control, 0, kControlRecordSize);
+    putI16(control + kControlTreeNumber, tree);
+    putI16(control + kControlOrder, order);
+    putI32(control + kControlNodeCount, nodeCount);
+    putI32(control + kControlLeafCount, leafCount);
+    putI32(control + kControlRoot, root);
+    putI16(control + kControlLevels, levels);
+    return true;
+}
+
+}  // namespace
+
+InvertedFileBuilder::InvertedFileBuilder(const InvertedFileOptions& options) : options_(options) {}
+
+bool InvertedFileBuilder::add(std::string_view term, const Posting& posting, std::string* error) {
+    std::string key(term);
+    upperDos(key.data(), key.size());
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    auto refuse = [&](const std::string& why) {
+        *error = why;
+        return false;
+    };
+    if (key.empty()) return refuse("an empty term cannot be stored");
+    if (key.size() > static_cast<std::size_t>(kMaxTermLength))
+        return refuse("the term \"" + dosToUtf8(key) + "\" is longer than 30 bytes");
+    if (key.find('\0') != std::string::npos) return refuse("a term cannot hold a zero byte");
+    auto range = [](std::int64_t value, std::int64_t low, std::int64_t high) { return value >= low && value <= high; };
+    if (!range(posting.mfn, 1, kMaxPostingMfn) || !range(posting.tag, 0, kMaxPostingTag) ||
+        !range(posting.occurrence, 0, kMaxPostingOccurrence) || !range(posting.word, 0, kMaxPostingWord))
+        return refuse("the posting MFN " + std::to_string(posting.mfn) + ", tag " + std::to_string(posting.tag) +
+                      ", occurrence " + std::to_string(posting.occurrence) + ", word " + std::to_string(posting.word) +
+                      " cannot be stored: the limits are MFN 1 to 16777215, tag 0 to 65535, occurrence 0 to 255, "
+                      "word number 0 to 65535");
+    std::uint64_t packed = static_cast<std::uint64_t>(posting.mfn) << 40 | static_cast<std::uint64_t>(posting.tag) << 24 |
+                           static_cast<std::uint64_t>(posting.occurrence) << 16 | static_cast<std::uint64_t>(posting.word);
+    postings_[key].push_back(packed);
+    return true;
+}
+
+std::uint64_t InvertedFileBuilder::postingCount() const {
+    std::uint64_t n = 0;
+    for (const auto& [term, list] : postings_) n += list.size();
+    return n;
+}
+
+bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
+    if (options_.shortOrder < 1 || options_.shortOrder > kMaxShortOrder || options_.longOrder < 1 ||
+        options_.longOrder > kMaxLongOrder || options_.segmentSize < 1) {
+        *error = "orders must be 1 to 18 (short terms) and 1 to 7 (long terms), and segments hold 1 posting or more";
+        return false;
+    }
+    std::vector<const std::string*> terms;
+    terms.reserve(postings_.size());
+    for (auto& [term, list] : postings_) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        if (list.size() > static_cast<std::size_t>(INT32_MAX)) {
+            *error = "the term \"" + dosToUtf8(term) + "\" has more postings than a segment header counts";
+            return false;
+        }
+        terms.push_back(&term);
+    }
+    std::sort(terms.begin(), terms.end(), [](const std::string* a, const std::string* b) { return paddedLess(*a, *b); });
+
+    std::string temporary[6];
+    for (int i = 0; i < 6; ++i) temporary[i] = path + kExtensions[i] + kTemporarySuffix;
+    auto removeTemporary = [&] {
+        for (const std::string& t : temporary) std::remove(normalizePath(t).c_str());
+    };
+
+    // Postings, term by term, each term's segments one after another.
+    std::vector<LeafEntry> shortEntries, longEntries;
+    PostingsWriter ifp;
+    if (!ifp.create(temporary[5])) {
+        *error = "cannot create " + temporary[5];
+        return false;
+    }
+    Place end;
+    bool written = true;
+    for (const std::string* term : terms) {
+        const std::vector<std::uint64_t>& list = postings_.at(*term);
+        std::vector<std::int64_t> counts;
+        for (std::size_t from = 0; from < list.size(); from += static_cast<std::size_t>(options_.segmentSize)) {
+            if (options_.emptySegments) counts.push_back(0);
+            counts.push_back(std::min<std::int64_t>(options_.segmentSize, static_cast<std::int64_t>(list.size() - from)));
+        }
+        std::vector<Place> places;
+        for (std::int64_t count : counts) {
+            places.push_back(segmentPlace(end, count));
+            end = segmentEnd(places.back(), count);
+        }
+        std::size_t next = 0;
+        for (std::size_t s = 0; s < counts.size(); ++s) {
+            unsigned char header[kSegmentHeaderSize] = {};
+            bool last = s + 1 == counts.size();
+            putI32(header + kSegmentNextBlock, last ? 0 : static_cast<std::int32_t>(places[s + 1].block));
+            putI32(header + kSegmentNextPosition, last ? 0 : places[s + 1].position());
+            putI32(header + kSegmentTotal, static_cast<std::int32_t>(list.size()));
+            putI32(header + kSegmentCount, static_cast<std::int32_t>(counts[s]));
+            putI32(header + kSegmentRoom, static_cast<std::int32_t>(counts[s]));
+            written &= ifp.put(places[s], header, kSegmentHeaderSize);
+            Place at{places[s].block, places[s].at + kSegmentHeaderSize};
+            for (std::int64_t k = 0; k < counts[s]; ++k, ++next) {
+                if (at.at + kPostingSize > kPostingsBlockSize) at = Place{at.block + 1, kBlockLeadSize};
+                unsigned char bytes[kPostingSize];
+                putBE(bytes, static_cast<std::uint32_t>(list[next] >> 32), 4);
+                putBE(bytes + 4, static_cast<std::uint32_t>(list[next]), 4);
+                written &= ifp.put(at, bytes, kPostingSize);
+                at.at += kPostingSize;
+            }
+        }
+        if (end.block > INT32_MAX) {
+            *error = "the postings file would grow beyond what a block number addresses";
+            removeTemporary();
+            return false;
+        }
+        (term->size() <= static_cast<std::size_t>(kShortKeyWidth) ? shortEntries : longEntries)
+            .push_back({term, places.front()});
+    }
+    if (!ifp.finish() || !written) {
+        *error = "cannot write " + temporary[5];
+        removeTemporary();
+        return false;
+    }
+
+    unsigned char control[kControlFileSize];
+    if (!writeTree(1, options_.shortOrder, shortEntries, temporary[1], temporary[2], control, error) ||
+        !writeTree(2, options_.longOrder, longEntries, temporary[3], temporary[4], control + kControlRecordSize, error)) {
+        removeTemporary();
+        return false;
+    }
+    SequentialFile cnt;
+    if (!cnt.create(temporary[0]) || !cnt.append(control, sizeof control) || !cnt.finish()) {
+        *error = "cannot write " + temporary[0];
+        removeTemporary();
+        return false;
+    }
+
+    // The swap: the .cnt file last, under the exclusive lock of the old one (none on the
+    // first build), so that a reader opens either all old files or all new ones.
+    std::unique_ptr<ByteRangeLock> lock;
+    int oldCnt = openLockedControlFile(path + kExtensions[0], ByteRangeLock::Kind::Exclusive, &lock);
+    if (oldCnt < 0 && !findFileIgnoringCase(path + kExtensions[0]).empty()) {
+        *error = "cannot open " + path + kExtensions[0] + " for writing to lock it";
+        removeTemporary();
+        return false;
+    }
+    bool swapped = true;
+    for (int i : {1, 2, 3, 4, 5, 0}) {
+        std::string target = findFileIgnoringCase(path + kExtensions[i]);
+        if (target.empty()) target = normalizePath(path + kExtensions[i]);
+        if (std::rename(normalizePath(temporary[i]).c_str(), target.c_str()) != 0) {
+            *error = "cannot rename " + temporary[i] + " to " + target;
+            swapped = false;
+            break;
+        }
+    }
+    lock.reset();
+    closeDescriptor(oldCnt);
+    if (!swapped) removeTemporary();
+    return swapped;
+}
+
+}  // namespace vesko

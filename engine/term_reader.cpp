@@ -1,0 +1,516 @@
+// Finding terms, walking the dictionary and reading postings (layouts in
+// inverted_layout.h). Every number read from the files is checked before it is used as
+// an offset, a size or a count: a damaged file gives a negative code, never a read
+// outside a buffer and never an endless walk.
+#include "term_reader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "codepage.h"
+#include "inverted_file_lock.h"
+#include "inverted_layout.h"
+#include "message.h"
+#include "mst_layout.h"
+#include "shared_file.h"
+
+namespace vesko {
+
+using namespace inverted;
+
+namespace {
+
+constexpr int kShort = 1;
+constexpr int kLong = 2;
+// A tree whose nodes hold two entries or more has fewer than 32 levels above 2^31
+// leaves; a deeper descent follows node pointers that loop.
+constexpr int kMaxDepth = 40;
+// Node files up to this size are read whole at opening.
+constexpr std::int64_t kNodeCacheLimit = 1 << 20;
+// The postings read-ahead window, in blocks; a segment header alone brings a few blocks,
+// a term's postings as many as they fill.
+constexpr std::int64_t kWindowBlocks = 128;
+constexpr std::int64_t kHeaderReadBlocks = 8;
+constexpr std::int64_t kPostingsPerBlock = (kPostingsBlockSize - kBlockLeadSize) / kPostingSize;  // 63
+// The highest position where a segment header (20 bytes) still fits in its block.
+constexpr std::int64_t kMaxSegmentPosition = (kPostingsBlockSize - kBlockLeadSize - kSegmentHeaderSize) / 4;
+
+const char* const kOpenCaptions[6] = {
+    "Ошибка при открытии файла .CNT", "Ошибка при открытии файла .N01", "Ошибка при открытии файла .L01",
+    "Ошибка при открытии файла .N02", "Ошибка при открытии файла .L02", "Ошибка при открытии файла .IFP",
+};
+const char* const kExtensions[6] = {".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
+
+void showDictionaryError() {
+    showMessage(win1251FromUtf8Literal("Ошибка").c_str(), win1251FromUtf8Literal("Ошибка в файле словаря").c_str());
+}
+
+// Compares a key of width a with one of width b as if both were padded with blanks to 30.
+int comparePadded(const unsigned char* a, int widthA, const unsigned char* b, int widthB) {
+    for (int i = 0; i < kLongKeyWidth; ++i) {
+        unsigned char x = i < widthA ? a[i] : ' ';
+        unsigned char y = i < widthB ? b[i] : ' ';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// What the code needs to know of one tree, taken from the handle.
+struct TermReader::Tree {
+    int number;  // kShort or kLong
+    int width;   // key width K
+    int order;
+    int nodeSize, leafSize;
+    int nodeFile, leafFile;
+    std::int32_t root;
+    unsigned char* leaf;
+    std::int16_t* cursor;
+
+    int leafEntrySize() const { return width + 8; }
+    int used() const { return getI16(leaf + kLeafUsed); }
+    const unsigned char* entry(int index) const {
+        return leaf + kLeafHeaderSize + static_cast<std::ptrdiff_t>(index - 1) * leafEntrySize();
+    }
+};
+
+TermReader::TermReader(const TermReaderOptions& options) : options_(options) {
+    h_.cnt_file = h_.n01_file = h_.l01_file = h_.n02_file = h_.l02_file = h_.ifp_file = -1;
+    h_.reader = this;
+}
+
+TermReader::~TermReader() {
+    for (int fd : {h_.cnt_file, h_.n01_file, h_.l01_file, h_.n02_file, h_.l02_file, h_.ifp_file}) closeDescriptor(fd);
+    std::free(h_.buffer);
+}
+
+std::unique_ptr<TermReader> TermReader::open(const std::string& path, const TermReaderOptions& options,
+                                             int* result) {
+    std::unique_ptr<TermReader> reader(new TermReader(options));
+    TermHandle& h = reader->h_;
+    int* files[6] = {&h.cnt_file, &h.n01_file, &h.l01_file, &h.n02_file, &h.l02_file, &h.ifp_file};
+    auto refuse = [&](int code) {
+        *result = code;
+        if (!options.quiet) {
+            if (code == kOpenDamagedControl)
+                showDictionaryError();
+            else
+                showMessage(win1251FromUtf8Literal(kOpenCaptions[-code - 1]).c_str(),
+                            normalizePath(path + kExtensions[-code - 1]).c_str());
+        }
+        return nullptr;  // the reader's destructor closes what was opened
+    };
+
+    std::unique_ptr<ByteRangeLock> lock;
+    h.cnt_file = openLockedControlFile(path + kExtensions[0], ByteRangeLock::Kind::Shared, &lock);
+    if (h.cnt_file < 0) return refuse(kOpenFailedCnt);
+    for (int i = 1; i < 6; ++i) {
+        *files[i] = openShared(path + kExtensions[i], FileAccess::Read);
+        if (*files[i] < 0) return refuse(-(i + 1));
+    }
+    unsigned char control[kControlFileSize];
+    bool readControl = readExact(h.cnt_file, control, sizeof control, 0);
+    lock.reset();  // all six are open: a rebuild may swap them now
+    if (!readControl) return refuse(kOpenDamagedControl);
+    std::memcpy(h.control[0], control, kControlRecordSize);
+    std::memcpy(h.control[1], control + kControlRecordSize, kControlRecordSize);
+    int order1 = getI16(h.control[0] + kControlOrder), order2 = getI16(h.control[1] + kControlOrder);
+    if (order1 < 1 || order1 > kMaxShortOrder || order2 < 1 || order2 > kMaxLongOrder)
+        return refuse(kOpenDamagedControl);
+
+    h.control_size = kControlRecordSize;
+    h.short_node_size = static_cast<std::int16_t>(nodeSize(kShort, order1));
+    h.short_leaf_size = static_cast<std::int16_t>(leafSize(kShort, order1));
+    h.long_node_size = static_cast<std::int16_t>(nodeSize(kLong, order2));
+    h.long_leaf_size = static_cast<std::int16_t>(leafSize(kLong, order2));
+    h.block_size = kPostingsBlockSize;
+    h.buffer = static_cast<unsigned char*>(
+        std::calloc(1, static_cast<std::size_t>(kPostingsBlockSize + h.short_leaf_size + h.long_leaf_size)));
+    if (!h.buffer) return refuse(kOpenDamagedControl);
+    h.short_leaf = h.buffer + kPostingsBlockSize;
+    h.long_leaf = h.short_leaf + h.short_leaf_size;
+    h.posting_count = -1;
+    h.current_tree = 0;
+    storeShortName(h.database_name, path.c_str());
+    // Nodes are read on every find: small node files are kept in memory whole.
+    for (int t = 0; t < 2; ++t) {
+        int fd = t == 0 ? h.n01_file : h.n02_file;
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || info.st_size > kNodeCacheLimit) continue;
+        reader->nodeCache_[t].resize(static_cast<std::size_t>(info.st_size));
+        std::int64_t got = readAt(fd, reader->nodeCache_[t].data(), reader->nodeCache_[t].size(), 0);
+        reader->nodeCache_[t].resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+        reader->nodesCached_[t] = got >= 0;
+    }
+    reader->window_ = std::make_unique<unsigned char[]>(kWindowBlocks * kPostingsBlockSize);
+    *result = 0;
+    return reader;
+}
+
+TermReader::Tree TermReader::tree(int number) {
+    bool isShort = number == kShort;
+    const unsigned char* control = h_.control[isShort ? 0 : 1];
+    return Tree{number,
+                keyWidth(number),
+                getI16(control + kControlOrder),
+                isShort ? h_.short_node_size : h_.long_node_size,
+                isShort ? h_.short_leaf_size : h_.long_leaf_size,
+                isShort ? h_.n01_file : h_.n02_file,
+                isShort ? h_.l01_file : h_.l02_file,
+                getI32(control + kControlRoot),
+                isShort ? h_.short_leaf : h_.long_leaf,
+                isShort ? &h_.short_cursor : &h_.long_cursor};
+}
+
+const unsigned char* TermReader::cursorEntry(int number) const {
+    bool isShort = number == kShort;
+    const unsigned char* leaf = isShort ? h_.short_leaf : h_.long_leaf;
+    int cursor = isShort ? h_.short_cursor : h_.long_cursor;
+    return leaf + kLeafHeaderSize + static_cast<std::ptrdiff_t>(cursor - 1) * leafEntrySize(number);
+}
+
+const unsigned char* TermReader::cursorKey(int number) const { return cursorEntry(number); }
+
+// Reads leaf number leaf of the tree into its buffer and checks it: entries in use
+// within the leaf's room and all read, keys ascending (and above previousLastKey, the
+// last key of the leaf before it in the chain), an empty leaf only at the chain's end.
+std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf, const unsigned char* previousLastKey) {
+    if (leaf < 1) return VESKO_LEAF_SEEK_ERROR;
+    std::int64_t got = readAt(t.leafFile, t.leaf, static_cast<std::size_t>(t.leafSize), (leaf - 1) * t.leafSize);
+    if (got < kLeafHeaderSize) return VESKO_LEAF_READ_ERROR;
+    int used = t.used();
+    if (used < 0 || used > 2 * t.order || got < kLeafHeaderSize + static_cast<std::int64_t>(used) * t.leafEntrySize())
+        return VESKO_LEAF_READ_ERROR;
+    std::int32_t next = getI32(t.leaf + kLeafNext);
+    if (next < 0 || (used == 0 && next != 0)) return VESKO_LEAF_READ_ERROR;
+    for (int i = 2; i <= used; ++i)
+        if (std::memcmp(t.entry(i - 1), t.entry(i), static_cast<std::size_t>(t.width)) >= 0)
+            return VESKO_LEAF_READ_ERROR;
+    if (previousLastKey && used > 0 && std::memcmp(previousLastKey, t.entry(1), static_cast<std::size_t>(t.width)) >= 0)
+        return VESKO_LEAF_READ_ERROR;
+    return 0;
+}
+
+// Descends the tree to the first key not below key30 (cut to the tree's width) and puts
+// the tree's cursor on it, or to 0 when there is none. Returns 0 when that key equals
+// the one sought, 1 otherwise, or a negative code.
+std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
+    const std::size_t width = static_cast<std::size_t>(t.width);
+    const int nodeEntry = nodeEntrySize(t.number);
+    *t.cursor = 0;
+    if (t.root == 0) return 1;
+    std::int64_t pointer = t.root;
+    for (int depth = 1; pointer > 0; ++depth) {
+        if (depth > kMaxDepth) return VESKO_NODE_READ_ERROR;
+        const unsigned char* node;
+        std::int64_t got;
+        const std::vector<unsigned char>& cache = nodeCache_[t.number - 1];
+        const std::int64_t offset = (pointer - 1) * t.nodeSize;
+        if (nodesCached_[t.number - 1]) {
+            node = cache.data() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(cache.size()));
+            got = std::clamp<std::int64_t>(static_cast<std::int64_t>(cache.size()) - offset, 0, t.nodeSize);
+        } else {
+            node = h_.buffer;
+            got = readAt(t.nodeFile, h_.buffer, static_cast<std::size_t>(t.nodeSize), offset);
+        }
+        if (got < kNodeHeaderSize) return VESKO_NODE_READ_ERROR;
+        int used = getI16(node + kNodeUsed);
+        if (used < 1 || used > 2 * t.order || got < kNodeHeaderSize + static_cast<std::int64_t>(used) * nodeEntry)
+            return VESKO_NODE_READ_ERROR;
+        auto entry = [&](int i) { return node + kNodeHeaderSize + (i - 1) * nodeEntry; };
+        // The last entry whose key is below the key sought, or the first entry.
+        int i = 2;
+        while (i <= used && std::memcmp(key30, entry(i), width) > 0) ++i;
+        pointer = getI32(entry(i - 1) + width);
+        if (pointer == 0) return VESKO_NODE_READ_ERROR;
+    }
+    if (std::int32_t r = readLeaf(t, -pointer, nullptr); r < 0) return r;
+    for (;;) {
+        int used = t.used();
+        int c = 1;
+        while (c <= used && std::memcmp(key30, t.entry(c), width) > 0) ++c;
+        if (c <= used) {
+            *t.cursor = static_cast<std::int16_t>(c);
+            return std::memcmp(key30, t.entry(c), width) == 0 ? 0 : 1;
+        }
+        std::int32_t next = getI32(t.leaf + kLeafNext);
+        if (next == 0) return 1;
+        unsigned char lastKey[kLongKeyWidth];
+        std::memcpy(lastKey, t.entry(used), width);
+        if (std::int32_t r = readLeaf(t, next, lastKey); r < 0) return r;
+    }
+}
+
+// Moves the tree's cursor one entry on, reading the next leaf when the buffered one is
+// used up; the cursor becomes 0 at the end of the tree.
+std::int32_t TermReader::advance(const Tree& t) {
+    if (*t.cursor == 0) return 0;
+    int used = t.used();
+    if (*t.cursor < used) {
+        ++*t.cursor;
+        return 0;
+    }
+    std::int32_t next = getI32(t.leaf + kLeafNext);
+    if (next == 0) {
+        *t.cursor = 0;
+        return 0;
+    }
+    unsigned char lastKey[kLongKeyWidth];
+    std::memcpy(lastKey, t.entry(used), static_cast<std::size_t>(t.width));
+    if (std::int32_t r = readLeaf(t, next, lastKey); r < 0) return r;
+    *t.cursor = t.used() > 0 ? 1 : 0;
+    return 0;
+}
+
+void TermReader::putKey(char* key, int number) const {
+    int n = keyWidth(number);
+    std::memcpy(key, cursorKey(number), static_cast<std::size_t>(n));
+    if (options_.stripTrailingBlanks)
+        while (n > 0 && key[n - 1] == ' ') --n;
+    key[n] = '\0';
+}
+
+std::int32_t TermReader::report(std::int32_t code) const {
+    if (!options_.quiet) showDictionaryError();
+    return code;
+}
+
+std::int32_t TermReader::fail(std::int32_t code, char* key) {
+    key[0] = '\0';
+    h_.current_tree = 0;
+    h_.skip_mark = 0;
+    h_.short_cursor = h_.long_cursor = 0;
+    return report(code);
+}
+
+// The short descent stops on the key's first ten characters when they are a term; with
+// more characters after them the key lies above that term, which must be passed over:
+// straight away, unless a long term that begins with the same ten characters comes first
+// anyway; then the next walking step passes over it (the skip mark).
+std::int32_t TermReader::passShortTermBelow(const unsigned char* sought) {
+    if (h_.short_cursor == 0 || comparePadded(cursorKey(kShort), kShortKeyWidth, sought, kLongKeyWidth) >= 0) return 0;
+    if (h_.long_cursor && std::memcmp(cursorKey(kLong), cursorKey(kShort), kShortKeyWidth) == 0) {
+        h_.skip_mark = 1;
+        return 0;
+    }
+    return advance(tree(kShort));
+}
+
+std::int32_t TermReader::find(char* key) {
+    forgetPostings();
+    h_.current_tree = 0;
+    h_.skip_mark = 0;
+    pendingTree_ = 0;
+    std::size_t n = std::strlen(key);
+    if (options_.upperCaseKey) upperDos(key, n);
+    unsigned char sought[kLongKeyWidth];
+    std::memset(sought, ' ', sizeof sought);
+    std::memcpy(sought, key, std::min<std::size_t>(n, kLongKeyWidth));
+    int length = kLongKeyWidth;
+    while (length > 0 && sought[length - 1] == ' ') --length;
+
+    // The key is sought first in the tree of its length. When it is there, the other
+    // tree's cursor is only needed by the walk: its descent waits for isisnxtterm.
+    const int own = length <= kShortKeyWidth ? kShort : kLong, other = kShort + kLong - own;
+    std::int32_t r = descend(tree(own), sought);
+    if (r == 0) {
+        h_.current_tree = static_cast<std::uint8_t>(own);
+        pendingTree_ = other;
+        std::memcpy(pendingKey_, sought, sizeof sought);
+        putKey(key, own);
+        return 0;
+    }
+    if (r >= 0) r = descend(tree(other), sought);
+    if (r >= 0) r = passShortTermBelow(sought);
+    if (r < 0) return fail(r, key);
+
+    bool haveShort = h_.short_cursor != 0 && !h_.skip_mark, haveLong = h_.long_cursor != 0;
+    if (!haveShort && !haveLong) {
+        key[0] = '\0';
+        return 1;
+    }
+    // The smaller of the two candidates in byte order is the term found.
+    int current = !haveLong    ? kShort
+                  : !haveShort ? kLong
+                  : comparePadded(cursorKey(kShort), kShortKeyWidth, cursorKey(kLong), kLongKeyWidth) < 0 ? kShort
+                                                                                                            : kLong;
+    h_.current_tree = static_cast<std::uint8_t>(current);
+    bool exact = comparePadded(cursorKey(current), keyWidth(current), sought, kLongKeyWidth) == 0;
+    putKey(key, current);
+    return exact ? 0 : 1;
+}
+
+std::int32_t TermReader::next(char* key) {
+    forgetPostings();
+    if (h_.current_tree == 0) {
+        key[0] = '\0';
+        return 0;
+    }
+    std::int32_t r = 0;
+    if (pendingTree_) {  // the descent that the find left to the walk
+        r = descend(tree(pendingTree_), pendingKey_);
+        pendingTree_ = 0;
+        if (r >= 0) r = passShortTermBelow(pendingKey_);
+        if (r < 0) return fail(r, key);
+    }
+    if (h_.skip_mark) {
+        h_.skip_mark = 0;
+        r = advance(tree(kShort));
+    }
+    if (r >= 0) r = advance(tree(h_.current_tree));
+    if (r < 0) return fail(r, key);
+
+    // Merge: a long term comes before a short term unless its first ten characters are
+    // greater, so long terms that begin with a short term come just before it.
+    int current;
+    if (h_.short_cursor == 0 && h_.long_cursor == 0) {
+        h_.current_tree = 0;
+        key[0] = '\0';
+        return 0;
+    } else if (h_.long_cursor == 0) {
+        current = kShort;
+    } else if (h_.short_cursor == 0) {
+        current = kLong;
+    } else {
+        current = std::memcmp(cursorKey(kLong), cursorKey(kShort), kShortKeyWidth) > 0 ? kShort : kLong;
+    }
+    h_.current_tree = static_cast<std::uint8_t>(current);
+    putKey(key, current);
+    return 0;
+}
+
+void TermReader::forgetPostings() {
+    h_.posting_count = -1;
+    h_.posting_number = 0;
+    h_.posting = nullptr;
+    h_.posting_end = nullptr;
+    fastNext_ = fastEnd_ = nullptr;
+}
+
+// Makes bytes [at, at + n) of the postings block `block` present in the window, reading
+// from that block on (blocks blocks, at most the window's size) when they are not.
+bool TermReader::inWindow(std::int64_t block, std::int64_t at, std::int64_t n, std::int64_t blocks) {
+    auto present = [&] {
+        return block >= windowBlock_ && (block - windowBlock_) * kPostingsBlockSize + at + n <= windowBytes_;
+    };
+    if (present()) return true;
+    std::int64_t size = std::clamp<std::int64_t>(blocks, 1, kWindowBlocks) * kPostingsBlockSize;
+    std::int64_t got = readAt(h_.ifp_file, window_.get(), static_cast<std::size_t>(size), (block - 1) * kPostingsBlockSize);
+    windowBlock_ = block;
+    windowBytes_ = std::max<std::int64_t>(got, 0);
+    h_.posting_end = window_.get() + windowBytes_;
+    return present();
+}
+
+// Reads the segment header at (block, position) into the handle; its postings follow it.
+std::int32_t TermReader::readSegment(std::int64_t block, std::int64_t position) {
+    if (block < 1 || position < 0 || position > kMaxSegmentPosition) return VESKO_LEAF_SEEK_ERROR;
+    const std::int64_t at = kBlockLeadSize + 4 * position;
+    if (!inWindow(block, at, kSegmentHeaderSize, kHeaderReadBlocks)) return VESKO_LEAF_READ_ERROR;
+    const unsigned char* header = window_.get() + (block - windowBlock_) * kPostingsBlockSize + at;
+    if (getI32(header + kSegmentCount) < 0) return VESKO_LEAF_READ_ERROR;
+    std::memcpy(h_.segment, header, kSegmentHeaderSize);
+    segmentLeft_ = getI32(header + kSegmentCount);
+    fastNext_ = fastEnd_ = nullptr;
+    nextBlock_ = block;
+    nextAt_ = at + kSegmentHeaderSize;
+    return 0;
+}
+
+std::int32_t TermReader::readFirstSegment() {
+    const unsigned char* place = cursorEntry(h_.current_tree) + keyWidth(h_.current_tree);
+    std::int64_t block = getI32(place + kLeafBlockOffset), position = getI32(place + kLeafPositionOffset);
+    if (std::int32_t r = readSegment(block, position); r < 0) return r;
+    std::int32_t total = getI32(h_.segment + kSegmentTotal);
+    if (total < 0) return VESKO_LEAF_READ_ERROR;
+    h_.posting_count = total;
+    h_.posting_number = 0;
+    h_.posting = nullptr;
+    savedBlock_ = block;
+    savedPosition_ = position;
+    chainPower_ = 1;
+    chainSteps_ = 0;
+    return 0;
+}
+
+// Brent's cycle detection over the places of the segment chain: true when the chain
+// comes back to a place it has been at.
+bool TermReader::chainLoops(std::int64_t block, std::int64_t position) {
+    if (block == savedBlock_ && position == savedPosition_) return true;
+    if (++chainSteps_ == chainPower_) {
+        savedBlock_ = block;
+        savedPosition_ = position;
+        chainPower_ *= 2;
+        chainSteps_ = 0;
+    }
+    return false;
+}
+
+std::int32_t TermReader::postingCount() {
+    if (h_.current_tree == 0) return -1;
+    if (h_.posting_count == -1) {
+        if (std::int32_t r = readFirstSegment(); r < 0) {
+            report(r);
+            forgetPostings();
+            return -1;
+        }
+    }
+    return h_.posting_count;
+}
+
+// Everything but the common case (the next posting in the same block, within the
+// window and the segment), which nextPosting() serves inline.
+std::int32_t TermReader::nextPostingSlow() {
+    if (h_.current_tree == 0) return -1;
+    if (postingCount() < 0) return -1;
+    // Take over from the inline path: what it served came from this segment and block.
+    if (fastNext_) {
+        const std::int32_t served = h_.posting_number - numberAtSlow_;
+        segmentLeft_ -= served;
+        nextAt_ += static_cast<std::int64_t>(served) * kPostingSize;
+        fastNext_ = fastEnd_ = nullptr;
+    }
+    if (h_.posting_number >= h_.posting_count) return -1;
+    // After damage the term has no posting left to give.
+    auto stop = [&](std::int32_t code) {
+        h_.posting = nullptr;
+        h_.posting_number = h_.posting_count;
+        return report(code);
+    };
+    // A used-up segment: on to the next one that holds postings.
+    while (segmentLeft_ == 0) {
+        std::int64_t block = getI32(h_.segment + kSegmentNextBlock);
+        std::int64_t position = getI32(h_.segment + kSegmentNextPosition);
+        if (block == 0 || chainLoops(block, position)) return stop(VESKO_LEAF_READ_ERROR);
+        if (std::int32_t r = readSegment(block, position); r < 0) return stop(r);
+    }
+    // A posting never straddles blocks: with fewer than 8 bytes left it begins in the next.
+    if (nextAt_ + kPostingSize > kPostingsBlockSize) {
+        ++nextBlock_;
+        nextAt_ = kBlockLeadSize;
+    }
+    // Read ahead as far as this segment's postings reach (63 to a block).
+    std::int64_t wanted = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
+    if (!inWindow(nextBlock_, nextAt_, kPostingSize, wanted / kPostingsPerBlock + 2)) return stop(VESKO_LEAF_READ_ERROR);
+    const std::int64_t blockOffset = (nextBlock_ - windowBlock_) * kPostingsBlockSize;
+    unsigned char* block = window_.get() + blockOffset;
+    h_.posting = block + nextAt_;
+    nextAt_ += kPostingSize;
+    ++h_.posting_number;
+    --segmentLeft_;
+    // Hand over to the inline path the postings that follow in this block and the window,
+    // within this segment and the term's total.
+    const std::int64_t limit = std::min<std::int64_t>(kPostingsBlockSize, windowBytes_ - blockOffset);
+    const std::int64_t more = std::min({segmentLeft_, static_cast<std::int64_t>(h_.posting_count - h_.posting_number),
+                                        std::max<std::int64_t>(0, (limit - nextAt_) / kPostingSize)});
+    fastNext_ = block + nextAt_;
+    fastEnd_ = fastNext_ + more * kPostingSize;
+    numberAtSlow_ = h_.posting_number;
+    return 0;
+}
+
+}  // namespace vesko

@@ -1,0 +1,114 @@
+// The reader of an inverted file: finding a term, walking the dictionary and reading a
+// term's postings. One object per user holds everything it reads with (the TermHandle of
+// the exports, its buffers and cursors), so that the exports of vesko32 and the
+// workstation's search threads use the same code, each with its own reader and options.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vesko32.h"
+
+namespace vesko {
+
+struct TermReaderOptions {
+    bool upperCaseKey = true;        // find() upper-cases the key in place by the ucdos rules
+    bool stripTrailingBlanks = true; // terms come back without the blanks that pad them
+                                     // (else padded to 10 or 30 bytes)
+    bool quiet = false;              // report nothing to the message handler
+};
+
+// Results of TermReader::open besides 0.
+constexpr int kOpenFailedCnt = -1;  // -1 .. -6: .cnt, .n01, .l01, .n02, .l02, .ifp did not open
+constexpr int kOpenDamagedControl = -7;  // control file too short, or an order out of range
+
+class TermReader {
+public:
+    // Opens the six files of path under a shared lock on the .cnt file. On failure returns
+    // null with *result set to one of the codes above (after a message unless quiet).
+    // Allocates the reader's work areas once (std::bad_alloc when memory is exhausted).
+    static std::unique_ptr<TermReader> open(const std::string& path, const TermReaderOptions& options,
+                                            int* result);
+    ~TermReader();
+    TermReader(const TermReader&) = delete;
+    TermReader& operator=(const TermReader&) = delete;
+
+    // The operations of isisfind, isisnxtterm, isisnposts, isisnxtpost and isisposting,
+    // with their results. key holds at least VESKO_TERM_SIZE bytes.
+    std::int32_t find(char* key);
+    std::int32_t next(char* key);
+    std::int32_t postingCount();
+    std::int32_t nextPosting() {
+        if (fastNext_ < fastEnd_) {
+            h_.posting = fastNext_;
+            fastNext_ += kPostingBytes;
+            ++h_.posting_number;
+            return 0;
+        }
+        return nextPostingSlow();
+    }
+    // The numbers of a posting are stored most significant byte first.
+    std::int32_t posting(std::int32_t what) const {
+        const unsigned char* p = h_.posting;
+        if (!p || h_.posting_count <= 0) return 0;
+        switch (what) {
+        case 1: return p[0] << 16 | p[1] << 8 | p[2];  // MFN
+        case 2: return p[3] << 8 | p[4];               // tag
+        case 3: return p[5];                           // occurrence
+        case 4: return p[6] << 8 | p[7];               // word number
+        default: return 0;
+        }
+    }
+
+    TermHandle* handle() { return &h_; }
+    static TermReader* of(TermHandle* h) { return static_cast<TermReader*>(h->reader); }
+
+private:
+    struct Tree;
+    TermReader(const TermReaderOptions& options);
+    Tree tree(int number);
+    std::int32_t descend(const Tree& t, const unsigned char* key30);
+    std::int32_t readLeaf(const Tree& t, std::int64_t leaf, const unsigned char* previousLastKey);
+    std::int32_t advance(const Tree& t);
+    std::int32_t fail(std::int32_t code, char* key);
+    void putKey(char* key, int tree) const;
+    const unsigned char* cursorKey(int tree) const;
+    const unsigned char* cursorEntry(int tree) const;
+
+    static constexpr int kPostingBytes = 8;
+    std::int32_t passShortTermBelow(const unsigned char* sought);
+    std::int32_t nextPostingSlow();
+    void forgetPostings();
+    std::int32_t readFirstSegment();
+    std::int32_t readSegment(std::int64_t block, std::int64_t position);
+    std::int32_t report(std::int32_t code) const;
+    bool chainLoops(std::int64_t block, std::int64_t position);
+
+    bool inWindow(std::int64_t block, std::int64_t at, std::int64_t n, std::int64_t blocks);
+
+    TermHandle h_{};
+    TermReaderOptions options_;
+    // Node files small enough are held whole (read at opening), else read node by node.
+    std::vector<unsigned char> nodeCache_[2];
+    bool nodesCached_[2] = {false, false};
+    // The postings read-ahead window: consecutive blocks of the .ifp from windowBlock_ on.
+    std::unique_ptr<unsigned char[]> window_;
+    std::int64_t windowBlock_ = 0, windowBytes_ = 0;
+    std::int64_t nextBlock_ = 0, nextAt_ = 0;  // where the next posting begins
+    std::int64_t segmentLeft_ = 0;             // postings left in the segment being read
+    // The inline path of nextPosting: the postings from fastNext_ up to fastEnd_ lie in
+    // the window, in one block and within the segment and the term's total; numberAtSlow_
+    // is the posting number when the slow path last handed over.
+    unsigned char* fastNext_ = nullptr;
+    unsigned char* fastEnd_ = nullptr;
+    std::int32_t numberAtSlow_ = 0;
+    // A find that met its key in one tree leaves the other tree's descent to the walk.
+    int pendingTree_ = 0;
+    unsigned char pendingKey_[30] = {};
+    // Cycle detection over the segment chain (a loop is damage, never an endless read).
+    std::int64_t savedBlock_ = 0, savedPosition_ = 0, chainPower_ = 1, chainSteps_ = 0;
+};
+
+}  // namespace vesko
