@@ -13,12 +13,7 @@ namespace {
 
 using vesko::test::TempDir;
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vesko::test::fileBytes;
 
 TEST(DatabaseWriter, CreatesAnEmptyDatabase) {
     TempDir dir;

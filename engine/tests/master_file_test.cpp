@@ -21,10 +21,7 @@ void remember(const char* caption, const char* text) {
     lastText = text;
 }
 
-struct HandleCloser {
-    void operator()(MstHandle* h) const { isisclosemst(h); }
-};
-using Handle = std::unique_ptr<MstHandle, HandleCloser>;
+using Handle = vesko::test::MstPtr;
 
 std::string fieldText(MstHandle* h, int index) {
     return vesko::win1251ToUtf8(isisfield(h, index, nullptr));

@@ -15,10 +15,7 @@ namespace {
 using vesko::test::SharedText;
 using vesko::test::TempDir;
 
-struct HandleCloser {
-    void operator()(MstHandle* h) const { isisclosemst(h); }
-};
-using Handle = std::unique_ptr<MstHandle, HandleCloser>;
+using Handle = vesko::test::MstPtr;
 
 // A database with one record of fields 200, 700, 700, 910 and a subfielded field 300,
 // opened and read into the record area.

@@ -16,10 +16,7 @@ namespace {
 
 using vesko::test::TempDir;
 
-struct HandleCloser {
-    void operator()(MstHandle* h) const { isisclosemst(h); }
-};
-using Handle = std::unique_ptr<MstHandle, HandleCloser>;
+using Handle = vesko::test::MstPtr;
 
 class RecordLocks : public ::testing::Test {
 protected:

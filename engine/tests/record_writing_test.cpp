@@ -13,17 +13,9 @@ namespace {
 using vesko::test::RawDatabase;
 using vesko::test::TempDir;
 
-struct HandleCloser {
-    void operator()(MstHandle* h) const { isisclosemst(h); }
-};
-using Handle = std::unique_ptr<MstHandle, HandleCloser>;
+using Handle = vesko::test::MstPtr;
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vesko::test::fileBytes;
 
 // Ten records: field 10 "record N", field 20 "second".
 class RecordWriting : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 
 #include "codepage.h"
 
@@ -28,12 +29,21 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { std::filesystem::remove_all(dir_); }
 
+std::string dos(const std::string& utf8) {
+    std::string out;
+    EXPECT_TRUE(utf8ToDos(utf8, &out)) << utf8;
+    return out;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 Record makeRecord(const std::vector<std::pair<int, std::string>>& fields) {
     Record record;
     for (const auto& [tag, utf8] : fields) {
-        Field field{tag, {}};
-        EXPECT_TRUE(utf8ToDos(utf8, &field.text)) << utf8;
-        record.fields.push_back(field);
+        record.fields.push_back(Field{tag, dos(utf8)});
     }
     return record;
 }

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "database_writer.h"
+#include "vesko32.h"
 
 namespace vesko::test {
 
@@ -22,6 +24,18 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// An open master file that closes itself.
+struct MstCloser {
+    void operator()(MstHandle* h) const { isisclosemst(h); }
+};
+using MstPtr = std::unique_ptr<MstHandle, MstCloser>;
+
+// A UTF-8 text in code page 866 (fails the test when it holds what 866 lacks).
+std::string dos(const std::string& utf8);
+
+// The whole content of a file.
+std::string fileBytes(const std::string& path);
 
 // Field texts given in UTF-8, stored in code page 866.
 Record makeRecord(const std::vector<std::pair<int, std::string>>& fields);
