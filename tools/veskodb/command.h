@@ -48,5 +48,7 @@ const std::vector<Command>& commands();
 
 // The commands of each group, defined beside their code.
 std::vector<Command> recordCommands();
+std::vector<Command> termCommands();
+std::vector<Command> formatCommands();
 
 }  // namespace vesko::tool

@@ -91,7 +91,7 @@ int failure(const std::string& message) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> list;
-        for (auto group : {recordCommands}) {
+        for (auto group : {recordCommands, termCommands, formatCommands}) {
             std::vector<Command> more = group();
             list.insert(list.end(), more.begin(), more.end());
         }

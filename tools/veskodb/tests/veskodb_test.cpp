@@ -145,4 +145,34 @@ TEST_F(VeskodbTool, DeleteUndeleteAndLocks) {
     EXPECT_EQ(locks, "write_lock 0\nentry_locks 0\n");
 }
 
+TEST_F(VeskodbTool, FormatAndSearch) {
+    write("in.txt",
+          "<1000>0</1000>\n<3>53</3>\n<200>Физика</200>\n"
+          "<1000>0</1000>\n<3>54</3>\n<200>Химия и физика</200>\n"
+          "<1000>0</1000>\n<3>55</3>\n<200>Геология</200>\n");
+    write("def.idx", "3 field U=\n200 words K=\n");
+    write("brief.pft", "'[',v3,'] ',v200\r\n");
+    ASSERT_EQ(veskodb("create " + path("db")), 0);
+    ASSERT_EQ(veskodb("import " + path("db") + " " + path("in.txt")), 0);
+    ASSERT_EQ(veskodb("index " + path("db") + " " + path("def.idx")), 0);
+
+    std::string out;
+    ASSERT_EQ(veskodb("format " + path("db") + " \"v3,' ',v200\" --mfn 2", &out), 0);
+    EXPECT_EQ(out, "54 Химия и физика\n");
+    ASSERT_EQ(veskodb("format " + path("db") + " @" + path("brief") + " --from 2", &out), 0);
+    EXPECT_EQ(out, "[54] Химия и физика\n[55] Геология\n");
+    EXPECT_EQ(veskodb("format " + path("db") + " @" + path("absent")), 1);
+    EXPECT_EQ(veskodb("format " + path("db") + " v3 --mfn 9"), 1);
+    EXPECT_EQ(veskodb("format " + path("db") + " v3 --mfn 1 --to 2"), 2);
+    EXPECT_EQ(veskodb("format " + path("db") + " \"v3 ?\" --mfn 1"), 1);  // a format error
+
+    ASSERT_EQ(veskodb("search " + path("db") + " k=физика", &out), 0);
+    EXPECT_EQ(out, "1\n2\n");
+    ASSERT_EQ(veskodb("search " + path("db") + " \"k=физика ^ u=54 + u=55\"", &out), 0);
+    EXPECT_EQ(out, "1\n3\n");
+    ASSERT_EQ(veskodb("search " + path("db") + " \"U=5$ * K=Х$\" --format v3", &out), 0);
+    EXPECT_EQ(out, "54\n");
+    EXPECT_EQ(veskodb("search " + path("db") + " \"(U=53\""), 1);
+}
+
 }  // namespace

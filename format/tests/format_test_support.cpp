@@ -1,0 +1,21 @@
+#include "format_test_support.h"
+
+#include <cstring>
+
+namespace vesko::format::testing {
+
+Outcome runFormat(std::string_view format, const Fields& fields, int lineWidth, std::int64_t mfn,
+                  const Dialect& dialect) {
+    MemoryRecordSource source;
+    for (std::int64_t i = 1; i < mfn; ++i) source.addRecord({});
+    source.setCurrent(source.addRecord(fields));
+    std::vector<char> buffer(2 * dialect.capacity + 1, '\x7f');
+    FormatResult r = formatRecord(dialect, format, source, buffer.data(), buffer.size(), lineWidth);
+    Outcome o;
+    o.error = r.error;
+    o.output.assign(buffer.data(), r.outputLength);
+    if (buffer[r.outputLength] != 0) o.output += "<no zero byte>";
+    return o;
+}
+
+}  // namespace vesko::format::testing
