@@ -24,6 +24,7 @@
 #include "inverted_file_builder.h"
 #include "message.h"
 #include "term_reader.h"
+#include "rate_reporter.h"
 #include "vesko32.h"
 
 namespace {
@@ -303,18 +304,6 @@ void BareIfpRead(benchmark::State& state) {
     ::close(fd);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 BENCHMARK(EngineLookups)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -329,7 +318,7 @@ BENCHMARK(XapianTruncatedWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv) {
     buildData();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& r = reporter.rates;
     auto ratio = [&](const char* a, const char* b) { return r[b] > 0 ? r[a] / r[b] : 0.0; };

@@ -17,6 +17,7 @@
 
 #include "database_writer.h"
 #include "mst_layout.h"
+#include "rate_reporter.h"
 #include "vesko32.h"
 
 namespace {
@@ -171,19 +172,6 @@ void BarePread(benchmark::State& state) {
     ::close(mst);
 }
 
-// Collects records per second of each run to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
-        }
-    }
-    std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 BENCHMARK(EngineRecords)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -193,7 +181,7 @@ BENCHMARK(BarePread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv) {
     buildData();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double engine = reporter.rates["EngineRecords"], sqlite = reporter.rates["SqliteRecords"],
            bare = reporter.rates["BarePread"];

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "run_veskodb.h"
 #include "tagged_text.h"
 
 namespace {
@@ -37,18 +37,6 @@ TEST(TaggedText, LinesTable) {
         EXPECT_EQ(parsed->tag, row.tag) << row.line;
         EXPECT_EQ(parsed->text, row.text) << row.line;
     }
-}
-
-// Runs veskodb with the arguments; returns the exit status and fills out with its output.
-int veskodb(const std::string& args, std::string* out = nullptr) {
-    std::string command = std::string(std::getenv("VESKO_BIN")) + "/veskodb " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    int status = pclose(pipe);
-    if (out) *out = text;
-    return WEXITSTATUS(status);
 }
 
 std::string fileBytes(const std::filesystem::path& path) {
