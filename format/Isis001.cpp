@@ -215,8 +215,8 @@ using namespace vesko::format;
 
 extern "C" {
 
-int32_t IsisFmtGet(char* buffer, const char* specification) {
-    switch (loadFormat(specification, buffer)) {
+int32_t IsisFmtGet(char* buffer, const char* formatOrFile) {
+    switch (loadFormat(formatOrFile, buffer)) {
     case FormatSource::File: return 0;
     case FormatSource::FileNotOpened: return -1;
     case FormatSource::Literal: return -2;

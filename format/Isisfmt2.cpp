@@ -139,8 +139,8 @@ using namespace vesko::format;
 
 extern "C" {
 
-VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* specification) {
-    switch (loadFormat(specification, h->format_area2)) {
+VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* formatOrFile) {
+    switch (loadFormat(formatOrFile, h->format_area2)) {
     case FormatSource::Literal:
         h->format_name[0] = 1;
         h->format_name[1] = '*';
@@ -148,7 +148,7 @@ VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* specification) {
     case FormatSource::FileNotOpened: return -1;
     case FormatSource::File:
         vesko::dosToWin(h->format_area2, std::strlen(h->format_area2));
-        vesko::storeShortName(h->format_name, specification + 1);
+        vesko::storeShortName(h->format_name, formatOrFile + 1);
         return 0;
     }
     return -1;

@@ -8,14 +8,14 @@
 
 namespace vesko::format {
 
-FormatSource loadFormat(const char* specification, char* buffer) {
-    if (specification[0] != '@') {
-        std::size_t n = strnlen(specification, kFormatTextLimit);
-        std::memcpy(buffer, specification, n);
+FormatSource loadFormat(const char* formatOrFile, char* buffer) {
+    if (formatOrFile[0] != '@') {
+        std::size_t n = strnlen(formatOrFile, kFormatTextLimit);
+        std::memcpy(buffer, formatOrFile, n);
         buffer[n] = '\0';
         return FormatSource::Literal;
     }
-    std::string name = specification + 1;
+    std::string name = formatOrFile + 1;
     if (name.size() > kFormatNameLimit) return FormatSource::FileNotOpened;
     std::string path = findFileIgnoringCase(name + ".pft");
     FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");

@@ -30,14 +30,14 @@ extern "C" {
 /* The result buffer of UNIFOR and of every external function. */
 #define SCRIBA32_RESULT_SIZE 8000
 
-/* Loads a format into buffer (SCRIBA32_FORMAT_SIZE bytes). A specification that begins
+/* Loads a format into buffer (SCRIBA32_FORMAT_SIZE bytes). A format argument that begins
  * with "@" names a format file: the rest plus ".pft" (found without regard to case),
  * read line by line: lines end at a carriage return (a line feed after it belongs to
  * the line end), a lone line feed is an ordinary character, character 26 ends the text,
  * lines join with nothing between them, and the text stops at 15999 characters.
  * Returns 0 read from the file; -1 the file does not open (buffer untouched); -2 the
- * specification itself was copied as the format (cut at 15999 characters). */
-SCRIBA32_API int32_t IsisFmtGet(char* buffer, const char* specification);
+ * argument itself was copied as the format (cut at 15999 characters). */
+SCRIBA32_API int32_t IsisFmtGet(char* buffer, const char* formatOrFile);
 
 /* Formats the record on the shelf of space with format into output
  * (SCRIBA32_OUTPUT_SIZE bytes), in lines of lineWidth characters. REF reads onto the

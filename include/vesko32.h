@@ -419,17 +419,17 @@ VESKO_API int32_t DERIVO(const unsigned char* word);
 /* ---------------------------------------------------------------------------
  * Formatting the handle's current record with a format program.
  * ------------------------------------------------------------------------- */
-/* Loads a format into the handle's second formatting work area (member 11). A
- * specification that begins with "@" names a format file: the rest plus ".pft" (found
+/* Loads a format into the handle's second formatting work area (member 11). A format
+ * argument that begins with "@" names a format file: the rest plus ".pft" (found
  * without regard to case; "\" and "/" separate the parts), code page 866, read line by
  * line (lines end at a carriage return, a line feed after it belongs to the line end,
  * a lone line feed is an ordinary character, character 26 ends the text, lines join
  * with nothing between them) and converted to 1251; the format name (member 13) becomes
  * the file's name part, Latin letters upper-cased, at most 10 characters. Any other
- * specification is the format itself, taken as it is, and the format name becomes "*".
+ * argument is the format itself, taken as it is, and the format name becomes "*".
  * Either text is cut at 15999 characters. Returns 0, or -1 when the file does not open
  * (the work area and the format name then stay as they were). */
-VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* specification);
+VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* formatOrFile);
 /* Formats the record in the record area with the loaded format into the first
  * formatting work area (member 10, VESKO_FORMAT_AREA_SIZE bytes, zero-terminated; the
  * carriage returns at its end dropped), in lines of lineWidth characters. t serves L

@@ -41,17 +41,17 @@ public:
         terms_ = openTermsQuietly(db);  // L finds nothing without an inverted file
         encoding_ = encoding;
         width_ = width;
-        std::string specification = format;
+        std::string formatOrFile = format;
         if (format.empty() || format[0] != '@') {
             std::string dos;
             if (!toDatabaseText(format, encoding, &dos)) {
                 *error = "the format is not valid in the input encoding";
                 return false;
             }
-            specification = dos;
-            doswin(specification.data());
+            formatOrFile = dos;
+            doswin(formatOrFile.data());
         }
-        if (IsisGetFmt(h_.get(), specification.c_str()) != 0) {
+        if (IsisGetFmt(h_.get(), formatOrFile.c_str()) != 0) {
             *error = "cannot open the format file " + format.substr(1) + ".pft";
             return false;
         }
