@@ -113,7 +113,8 @@ void printOverview() {
         "    veskodb COMMAND --help\n\n"
         "DESCRIPTION\n"
         "    A database is named by its path without extension (DB below); its files are\n"
-        "    DB.mst (records) and DB.xrf (where each record lies).\n\n"
+        "    DB.mst (records), DB.xrf (where each record lies) and, once indexed, the\n"
+        "    inverted file DB.cnt, .n01, .l01, .n02, .l02 and .ifp (terms and postings).\n\n"
         "COMMANDS\n");
     for (const auto& c : vesko::tool::commands()) std::printf("    %-10s %s\n", c.name, c.summary);
     std::printf(
