@@ -1,6 +1,7 @@
 // Running a format over a record built in memory, for the table-driven tests.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,8 @@ struct FormatCase {
     const char* output;
     int error;
 };
+
+// Shows a row by its name in test listings (rather than as the bytes of the object).
+inline void PrintTo(const FormatCase& row, std::ostream* out) { *out << row.name; }
 
 }  // namespace vesko::format::testing

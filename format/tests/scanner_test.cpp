@@ -20,6 +20,9 @@ struct TokenCase {
     double number;
 };
 
+// Shows a row by the text it scans in test listings (rather than as the bytes of the object).
+void PrintTo(const TokenCase& row, std::ostream* out) { *out << '"' << row.text << '"'; }
+
 class ScannerTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(ScannerTokenTest, ScansOneToken) {
