@@ -60,6 +60,16 @@ protected:
         return leader[0];
     }
 
+    // An inverted file of the terms XYZ (records 5 and 3) and ДВА (record 1).
+    void writeTerms() {
+        vesko::InvertedFileBuilder builder;
+        std::string error;
+        ASSERT_TRUE(builder.add("XYZ", {5, 200, 1, 1}, &error)) << error;
+        ASSERT_TRUE(builder.add("XYZ", {3, 200, 1, 1}, &error)) << error;
+        ASSERT_TRUE(builder.add(dos("ДВА"), {1, 700, 2, 1}, &error)) << error;
+        ASSERT_TRUE(builder.write(db, &error)) << error;
+    }
+
     TempDir dir;
     std::string db = dir.path("cat");
     int32_t app = 0, space = 0;
@@ -174,12 +184,7 @@ TEST_F(FormatLibraries, ArgumentsOfExternalFunctions) {
 }
 
 TEST_F(FormatLibraries, LookUpThroughTheOutsideLibrary) {
-    vesko::InvertedFileBuilder builder;
-    std::string error;
-    ASSERT_TRUE(builder.add("XYZ", {5, 200, 1, 1}, &error)) << error;
-    ASSERT_TRUE(builder.add("XYZ", {3, 200, 1, 1}, &error)) << error;
-    ASSERT_TRUE(builder.add(dos("ДВА"), {1, 700, 2, 1}, &error)) << error;
-    ASSERT_TRUE(builder.write(db, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(writeTerms());
     ASSERT_EQ(IsisSpaIf(space, db.c_str()), 0);
     ASSERT_EQ(IsisRecRead(space, 0, 1), 0);
     EXPECT_EQ(formatShelf(0, dos("F(L('xyz'),1,0),'/',F(L('два'),1,0),'/',REF(L('xyz'),v200)")),
@@ -232,12 +237,7 @@ TEST_F(FormatLibraries, EngineFormatExports) {
 }
 
 TEST_F(FormatLibraries, EngineFunctions) {
-    vesko::InvertedFileBuilder builder;
-    std::string error;
-    ASSERT_TRUE(builder.add("XYZ", {5, 200, 1, 1}, &error)) << error;
-    ASSERT_TRUE(builder.add("XYZ", {3, 200, 1, 1}, &error)) << error;
-    ASSERT_TRUE(builder.add(dos("ДВА"), {1, 700, 2, 1}, &error)) << error;
-    ASSERT_TRUE(builder.write(db, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(writeTerms());
     std::unique_ptr<TermHandle, decltype(&isiscloseterm)> termHandle(isisinitterm(db.c_str()), &isiscloseterm);
     ASSERT_NE(termHandle, nullptr);
     vesko::test::MstPtr handle(isisinitmst(db.c_str(), 2));
