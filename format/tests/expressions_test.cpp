@@ -12,13 +12,8 @@ namespace {
 class ConditionTableTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ConditionTableTest, EvaluatesTheCondition) {
-    const FormatCase& c = GetParam();
-    Outcome o = runFormat(c.format, c.fields, c.lineWidth);
-    EXPECT_EQ(o.output, c.output) << c.format;
-    EXPECT_EQ(o.error, c.error) << c.format << " (" << errorMeaning(o.error) << ")";
+    expectCase(GetParam());
 }
-
-std::string caseName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 const Fields kAbc{{10, "Abc"}};
 const Fields kBoth{{10, "Abc"}, {20, "x"}};

@@ -18,4 +18,10 @@ Outcome runFormat(std::string_view format, const Fields& fields, int lineWidth, 
     return o;
 }
 
+void expectCase(const FormatCase& row) {
+    Outcome o = runFormat(row.format, row.fields, row.lineWidth);
+    EXPECT_EQ(o.output, row.output) << row.format;
+    EXPECT_EQ(o.error, row.error) << row.format << " (" << errorMeaning(o.error) << ")";
+}
+
 }  // namespace vesko::format::testing

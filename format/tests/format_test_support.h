@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "format.h"
 #include "record_source.h"
 
@@ -32,6 +34,12 @@ struct FormatCase {
     const char* output;
     int error;
 };
+
+// Runs a row and checks its output and error code.
+void expectCase(const FormatCase& row);
+
+// The name of a row in a parameterized suite.
+inline std::string caseName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 // Shows a row by its name in test listings (rather than as the bytes of the object).
 inline void PrintTo(const FormatCase& row, std::ostream* out) { *out << row.name; }

@@ -14,13 +14,8 @@ namespace {
 class FunctionCaseTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FunctionCaseTest, FormatsTheRecord) {
-    const FormatCase& c = GetParam();
-    Outcome o = runFormat(c.format, c.fields, c.lineWidth);
-    EXPECT_EQ(o.output, c.output) << c.format;
-    EXPECT_EQ(o.error, c.error) << c.format << " (" << errorMeaning(o.error) << ")";
+    expectCase(GetParam());
 }
-
-std::string caseName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 std::string repeat(std::string_view s, int n) {
     std::string out;

@@ -11,13 +11,8 @@ namespace {
 class FormatTableTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatTableTest, FormatsTheRecord) {
-    const FormatCase& c = GetParam();
-    Outcome o = runFormat(c.format, c.fields, c.lineWidth);
-    EXPECT_EQ(o.output, c.output) << c.format;
-    EXPECT_EQ(o.error, c.error) << c.format << " (" << errorMeaning(o.error) << ")";
+    expectCase(GetParam());
 }
-
-std::string caseName(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 const Fields kAB{{10, "A"}, {10, "B"}};
 const Fields kTitle{{200, "^aTitle^bSub"}};
