@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes a UTF-8 text file in the code page and line ends that its reader expects.
 
-    encode_text.py --encoding cp866|cp1251 [--crlf] [--set NAME=VALUE]... IN OUT
+    encode_text.py --encoding cp866|cp1251|utf-8 [--crlf] [--set NAME=VALUE]... IN OUT
 
 Every "@NAME@" of a --set is replaced by VALUE first. With --crlf every line ends with
 carriage return and line feed (format files need it: a line feed alone does not end a
 line there). A character that the code page lacks stops the script with its line.
+With utf-8 the text is copied as it stands (the help file, HTML that its reader takes
+as UTF-8).
 """
 import argparse
 import sys
@@ -13,7 +15,7 @@ import sys
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--encoding", required=True, choices=["cp866", "cp1251"])
+    parser.add_argument("--encoding", required=True, choices=["cp866", "cp1251", "utf-8"])
     parser.add_argument("--crlf", action="store_true")
     parser.add_argument("--set", action="append", default=[])
     parser.add_argument("input")

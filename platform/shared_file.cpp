@@ -124,4 +124,24 @@ bool SharedFile::truncate(std::int64_t size) const { return ::ftruncate(fd_, siz
 
 bool SharedFile::sync() const { return ::fsync(fd_) == 0; }
 
+bool readWholeFile(const std::string& path, std::string* text) {
+    text->clear();
+    SharedFile file;
+    if (!file.open(path, FileAccess::Read)) return false;
+    // Read to the end rather than to a size taken beforehand, so that a file that
+    // changes meanwhile still gives a whole text.
+    constexpr std::size_t kChunk = 64 * 1024;
+    for (;;) {
+        std::size_t done = text->size();
+        text->resize(done + kChunk);
+        std::int64_t n = file.readAt(text->data() + done, kChunk, static_cast<std::int64_t>(done));
+        if (n < 0) {
+            text->clear();
+            return false;
+        }
+        text->resize(done + static_cast<std::size_t>(n));
+        if (n == 0) return true;
+    }
+}
+
 }  // namespace vesko

@@ -31,6 +31,10 @@ bool readExact(int fd, void* buffer, std::size_t size, std::int64_t offset);
 bool writeExact(int fd, const void* buffer, std::size_t size, std::int64_t offset);
 void closeDescriptor(int fd);  // ignores -1
 
+// Reads a whole file (found as findFileIgnoringCase does) into *text. False, with *text
+// empty, when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::string* text);
+
 // An owned descriptor.
 class SharedFile {
 public:
