@@ -3,9 +3,11 @@
 # quiet when everything is already present.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev python3)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev python3 qt6-base-dev fonts-liberation)
 if [ "${1:-}" = "--bench" ]; then packages+=(libxapian-dev libstemmer-dev hunspell-ru); fi
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
+# A virtual screen, for starting the program where there is no display (xvfb-run ./run.sh).
+if [ "${1:-}" = "--run" ]; then packages+=(xvfb xauth); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,161 @@
+// The window rules of the shell: message texts, font faces, the splash.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "shell/Labelf.h"
+#include "shell/controls.h"
+#include "shell/window_text.h"
+#include "shell/workstation.h"
+#include "tests/window_test_support.h"
+
+using namespace veskoudc;
+
+namespace {
+// Messages "m0" .. "m9".
+MessageList tenMessages() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) lines.push_back("m" + std::to_string(i));
+    return MessageList(lines);
+}
+}  // namespace
+
+class ShellWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void substituteMessagesReplacesOnlyWholeMessageNumbers_data();
+    void substituteMessagesReplacesOnlyWholeMessageNumbers();
+    void substituteMessagesCoversItemsTabsLinesAndMenus();
+    void applyFontNameSetsTheFaceOfTheKindsThatTakeIt();
+    void splashReadsTheSettingsAndShowsItsTexts();
+};
+
+void ShellWindowsTest::substituteMessagesReplacesOnlyWholeMessageNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("@5 is the sixth line") << "@5"
+                                          << "m5";
+    QTest::newRow("@9 is the last line") << "@9"
+                                         << "m9";
+    QTest::newRow("@0 stays") << "@0"
+                              << "@0";
+    QTest::newRow("a bare @ stays") << "@"
+                                    << "@";
+    QTest::newRow("characters after the digits") << "@5x"
+                                                 << "@5x";
+    QTest::newRow("N not below the number of messages") << "@10"
+                                                        << "@10";
+    QTest::newRow("a sign is not a digit") << "@+5"
+                                           << "@+5";
+    QTest::newRow("plain text") << "Text"
+                                << "Text";
+}
+
+void ShellWindowsTest::substituteMessagesReplacesOnlyWholeMessageNumbers() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QWidget window;
+    window.setWindowTitle(text);
+    auto* label = makeControl<QLabel>(&window, "Label", ControlKind::Label);
+    label->setText(text);
+    label->setToolTip(text);
+    auto* button = makeControl<QPushButton>(&window, "Button", ControlKind::Button);
+    button->setText(text);
+    auto* box = makeControl<QGroupBox>(&window, "Box", ControlKind::GroupBox);
+    box->setTitle(text);
+    auto* inner = makeControl<QLabel>(box, "Inner", ControlKind::Label);  // controls inside controls too
+    inner->setText(text);
+    substituteMessages(&window, tenMessages());
+    QCOMPARE(window.windowTitle(), expected);
+    QCOMPARE(label->text(), expected);
+    QCOMPARE(label->toolTip(), expected);
+    QCOMPARE(button->text(), expected);
+    QCOMPARE(box->title(), expected);
+    QCOMPARE(inner->text(), expected);
+}
+
+void ShellWindowsTest::substituteMessagesCoversItemsTabsLinesAndMenus() {
+    QWidget window;
+    auto* combo = makeControl<QComboBox>(&window, "Combo", ControlKind::ComboBox);
+    combo->addItems({"@1", "@0", "Word"});
+    auto* list = makeControl<QListWidget>(&window, "List", ControlKind::ListBox);
+    list->addItems({"@2", "@12"});
+    auto* tabs = makeControl<QTabWidget>(&window, "Tabs", ControlKind::PageControl);
+    tabs->addTab(new QWidget, "@3");
+    auto* memo = makeControl<QPlainTextEdit>(&window, "Memo", ControlKind::Memo);
+    memo->setPlainText("@4\nline\n@5");
+    auto* record = makeControl<QPlainTextEdit>(&window, "Record", ControlKind::RichEdit);
+    record->setPlainText("@4");
+    auto* menu = new QMenu(&window);
+    menu->addAction("@0");
+    menu->addAction("@6");
+    menu->addAction("@99");  // the message file lacks it: it stays
+    menu->addMenu("@7")->addAction("@8");
+    substituteMessages(&window, tenMessages());
+
+    QCOMPARE(combo->itemText(0), QString("m1"));
+    QCOMPARE(combo->itemText(1), QString("@0"));
+    QCOMPARE(combo->itemText(2), QString("Word"));
+    QCOMPARE(list->item(0)->text(), QString("m2"));
+    QCOMPARE(list->item(1)->text(), QString("@12"));
+    QCOMPARE(tabs->tabText(0), QString("m3"));
+    QCOMPARE(memo->toPlainText(), QString("m4\nline\nm5"));
+    QCOMPARE(record->toPlainText(), QString("@4"));
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions[0]->text(), QString("m0"));  // menu captions have no lower bound
+    QCOMPARE(actions[1]->text(), QString("m6"));
+    QCOMPARE(actions[2]->text(), QString("@99"));
+    QCOMPARE(actions[3]->text(), QString("m7"));
+    QCOMPARE(actions[3]->menu()->actions()[0]->text(), QString("m8"));
+}
+
+void ShellWindowsTest::applyFontNameSetsTheFaceOfTheKindsThatTakeIt() {
+    QWidget window;
+    window.setFont(windowFont("Liberation Mono", 12));
+    auto* label = makeControl<QLabel>(&window, "Label", ControlKind::Label);
+    auto* plain = makeControl<QPushButton>(&window, "Plain", ControlKind::Button);
+    auto* glyph = makeControl<QPushButton>(&window, "Glyph", ControlKind::GlyphButton);
+    auto* symbols = makeControl<QPushButton>(&window, "Symbols", ControlKind::GlyphButton);
+    symbols->setFont(QFont("Wingdings"));
+    auto* box = makeControl<QGroupBox>(&window, "Box", ControlKind::GroupBox);
+    auto* inBox = makeControl<QPushButton>(box, "InBox", ControlKind::Button);
+    auto* checks = makeControl<QListWidget>(&window, "Checks", ControlKind::CheckListBox);
+    applyFontName(&window, "Liberation Serif");
+
+    QCOMPARE(label->font().family(), QString("Liberation Serif"));
+    QCOMPARE(glyph->font().family(), QString("Liberation Serif"));
+    QCOMPARE(box->font().family(), QString("Liberation Serif"));
+    QCOMPARE(window.font().family(), QString("Liberation Mono"));
+    QCOMPARE(plain->font().family(), QString("Liberation Mono"));
+    QCOMPARE(inBox->font().family(), QString("Liberation Mono"));
+    QCOMPARE(checks->font().family(), QString("Liberation Mono"));
+    QCOMPARE(symbols->font().family(), QString("Wingdings"));
+    QCOMPARE(label->font().pixelSize(), 12);  // only the face changes
+}
+
+void ShellWindowsTest::splashReadsTheSettingsAndShowsItsTexts() {
+    Workstation workstation;
+    const std::string data = testing::sampleDataDirectory().toStdString() + "/";
+    TLabelForm splash(workstation, data, {});
+    QCOMPARE(workstation.settings.configurationPath, data + "veskor0.ini");
+    QVERIFY(workstation.settings.messages.count() > 700);
+    QCOMPARE(splash.size(), QSize(453, 331));
+    QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+    for (int n = 1; n <= 4; ++n) {
+        auto* label = testing::control<QLabel>(&splash, qPrintable(QString("Label%1").arg(n)));
+        QCOMPARE(label->text(), workstation.message(n));
+        QVERIFY(!label->text().isEmpty());
+    }
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    testing::saveScreenshot(&splash, "splash");
+}
+
+QTEST_MAIN(ShellWindowsTest)
+#include "shell_windows_test.moc"
