@@ -6,11 +6,15 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QtTest>
 
+#include "search/frag.h"
 #include "shell/Labelf.h"
 #include "shell/controls.h"
+#include "shell/help_window.h"
 #include "shell/window_text.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
@@ -34,6 +38,9 @@ private slots:
     void substituteMessagesCoversItemsTabsLinesAndMenus();
     void applyFontNameSetsTheFaceOfTheKindsThatTakeIt();
     void splashReadsTheSettingsAndShowsItsTexts();
+    void helpOpensAtATopicAndF1FindsTheControlsTopic();
+    void helpSaysWhenItsFileCannotBeRead();
+    void showingTheSearchWindowTurnsTheConversionOn();
 };
 
 void ShellWindowsTest::substituteMessagesReplacesOnlyWholeMessageNumbers_data() {
@@ -155,6 +162,73 @@ void ShellWindowsTest::splashReadsTheSettingsAndShowsItsTexts() {
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     testing::saveScreenshot(&splash, "splash");
+}
+
+namespace {
+// A workstation over the sample data directory, as the program reads it there.
+void readSampleSettings(Workstation* workstation) {
+    workstation->settings = readSettings(testing::sampleDataDirectory().toStdString() + "/", {});
+}
+
+QTextBrowser* helpBrowser(QWidget* owner) {
+    QWidget* help = owner->window()->findChild<QWidget*>("HelpWindow", Qt::FindDirectChildrenOnly);
+    return help ? help->findChild<QTextBrowser*>() : nullptr;
+}
+}  // namespace
+
+void ShellWindowsTest::helpOpensAtATopicAndF1FindsTheControlsTopic() {
+    Workstation workstation;
+    readSampleSettings(&workstation);
+    QWidget window;
+    auto* edit = makeControl<QLabel>(&window, "Inner", ControlKind::Label);
+    setHelpTopic(&window, 2000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    showHelp(&window, workstation, 1000);
+    QTextBrowser* browser = helpBrowser(&window);
+    QVERIFY(browser);
+    QVERIFY(browser->window()->isVisible());
+    QVERIFY(browser->toPlainText().size() > 1000);
+    QTest::qWait(50);
+    const int navigatorTopic = browser->verticalScrollBar()->value();
+
+    // A topic further on scrolls the window further.
+    showHelp(&window, workstation, 4104);
+    QTRY_VERIFY(browser->verticalScrollBar()->value() > navigatorTopic);
+    testing::saveScreenshot(browser->window(), "help");
+
+    // F1 in a control without a topic of its own opens its window's topic, in the same help window.
+    HelpKey key(workstation, &window);
+    showHelp(&window, workstation, 1000);
+    QTRY_COMPARE(browser->verticalScrollBar()->value(), navigatorTopic);
+    edit->setFocusPolicy(Qt::StrongFocus);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    QTRY_VERIFY(browser->verticalScrollBar()->value() > navigatorTopic);
+    QCOMPARE(helpBrowser(&window), browser);
+}
+
+void ShellWindowsTest::helpSaysWhenItsFileCannotBeRead() {
+    Workstation workstation;
+    readSampleSettings(&workstation);
+    workstation.settings.helpFile = "/no/such/help.hlp";
+    QWidget window;
+    showHelp(&window, workstation, 2000);
+    QTextBrowser* browser = helpBrowser(&window);
+    QVERIFY(browser);
+    QCOMPARE(browser->toPlainText(), workstation.message(143) + "/no/such/help.hlp");
+    QVERIFY(!workstation.message(143).isEmpty());
+}
+
+void ShellWindowsTest::showingTheSearchWindowTurnsTheConversionOn() {
+    Workstation workstation;
+    readSampleSettings(&workstation);
+    workstation.settings.conversionSwitch = false;  // "BaseCodeDos" 0
+    TWRmainform search(workstation, nullptr, nullptr);
+    QVERIFY(!workstation.settings.conversionSwitch);  // until the reader sees the search window
+    search.show();
+    QVERIFY(workstation.settings.conversionSwitch);
 }
 
 QTEST_MAIN(ShellWindowsTest)
