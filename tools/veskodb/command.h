@@ -1,10 +1,19 @@
 // The subcommands of veskodb: each has a name, a one-line summary for the overview, a
-// manual-page-like help text and a function that runs it on its arguments.
+// manual-page-like help text (what 'veskodb COMMAND --help' prints, and the one source of
+// the manual page) and a function that declares its arguments and options on the command
+// line parser and returns what runs it.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "text_encoding.h"
+
+namespace CLI {
+class App;
+}
 
 namespace vesko::tool {
 
@@ -12,42 +21,49 @@ namespace vesko::tool {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the work could not be done (bad data, file errors)
 constexpr int kExitUsage = 2;   // the command line was wrong
+constexpr int kExitPartly = 3;  // done, but records were left out (each one named)
+
+// Runs a command once the parser has filled what its declaration bound.
+using Runner = std::function<int()>;
 
 struct Command {
     const char* name;
     const char* summary;
     const char* help;
-    int (*run)(const std::vector<std::string>& args);
+    Runner (*declare)(CLI::App& app);
 };
 
-// Arguments split into positional ones and "--name value" options.
-struct Arguments {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-
-    // Parses args; every option takes a value. False (with error) on an unknown option
-    // or a missing value.
-    bool parse(const std::vector<std::string>& args, const std::vector<std::string>& known, std::string* error);
-    bool has(const std::string& name) const { return options.count(name) != 0; }
-    // The option as a whole number, or fallback when absent; false when it is not a number.
-    bool number(const std::string& name, long long fallback, long long* value, std::string* error) const;
-};
-
-// Text conversions between the database (code page 866) and the tool's input and
-// output, chosen by --encoding: utf8 (default), cp1251 or cp866.
-enum class Encoding { Utf8, Cp1251, Cp866 };
-bool parseEncoding(const Arguments& args, Encoding* encoding, std::string* error);
-bool toDatabaseText(const std::string& text, Encoding encoding, std::string* out);
-std::string fromWindowText(const std::string& text1251, Encoding encoding);
+// --encoding utf8|cp1251|cp866 on app, into *encoding (UTF-8 unless given).
+void addEncodingOption(CLI::App& app, Encoding* encoding);
 
 int usageError(const char* command, const std::string& message);
 int failure(const std::string& message);
+
+// A progress bar on standard error, drawn when standard error is a terminal and the work
+// has kProgressFrom items or more; it redraws only when the percentage moves.
+constexpr std::int64_t kProgressFrom = 2000;
+class ProgressBar {
+public:
+    ProgressBar(std::int64_t total, const char* items);
+    void show(std::int64_t done);
+    // Clears the bar's line for a message; the next show() draws it again.
+    void interrupt();
+    // Draws the full bar and ends its line, when it was drawn at all.
+    void finish();
+
+private:
+    std::int64_t total_;
+    const char* items_;
+    bool shown_;
+    int percent_ = -1;
+};
 
 // Every command, for dispatch and the overview.
 const std::vector<Command>& commands();
 
 // The commands of each group, defined beside their code.
 std::vector<Command> recordCommands();
+std::vector<Command> exchangeCommands();
 std::vector<Command> termCommands();
 std::vector<Command> formatCommands();
 

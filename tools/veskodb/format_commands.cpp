@@ -1,5 +1,6 @@
 // format and search: records formatted by a format program, and the records that a
 // query finds (formatted on demand).
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -92,64 +93,79 @@ private:
     int width_ = kDefaultWidth;
 };
 
-int runFormat(const std::vector<std::string>& argv) {
-    Arguments args;
-    std::string error;
-    Encoding encoding;
-    long long mfn, from, to, width;
-    if (!args.parse(argv, {"mfn", "from", "to", "width", "encoding"}, &error) ||
-        !parseEncoding(args, &encoding, &error) || !args.number("mfn", 0, &mfn, &error) ||
-        !args.number("from", 1, &from, &error) || !args.number("to", INT32_MAX, &to, &error) ||
-        !args.number("width", kDefaultWidth, &width, &error))
-        return usageError("format", error);
-    if (args.positional.size() != 2) return usageError("format", "expected a database path and a format");
-    if (args.has("mfn") && (args.has("from") || args.has("to")))
-        return usageError("format", "--mfn and --from/--to exclude each other");
-    if (width < 1 || width > 16000) return usageError("format", "--width takes 1 to 16000");
-    if (args.has("mfn")) from = to = mfn;
+struct FormatOptions {
+    std::string db, format;
+    long long mfn = 0, from = 1, to = INT32_MAX, width = kDefaultWidth;
+    Encoding encoding = Encoding::Utf8;
+    CLI::Option* mfnGiven = nullptr;
+};
 
+int runFormat(const FormatOptions& o) {
+    if (o.width < 1 || o.width > 16000) return usageError("format", "--width takes 1 to 16000");
+    long long from = o.from, to = o.to;
+    if (*o.mfnGiven) from = to = o.mfn;
+
+    std::string error;
     RecordFormatter formatter;
-    if (!formatter.open(args.positional[0], args.positional[1], encoding, static_cast<int>(width), &error))
-        return failure(error);
-    MstHandle* probe = isisinitmst(args.positional[0].c_str(), 0);
+    if (!formatter.open(o.db, o.format, o.encoding, static_cast<int>(o.width), &error)) return failure(error);
+    MstHandle* probe = isisinitmst(o.db.c_str(), 0);
     std::int32_t last = probe ? isismaxmfn(probe) - 1 : 0;
     isisclosemst(probe);
-    if (args.has("mfn") && (mfn < 1 || mfn > last)) return failure("no record " + std::to_string(mfn));
+    if (*o.mfnGiven && (o.mfn < 1 || o.mfn > last)) return failure("no record " + std::to_string(o.mfn));
     for (long long m = std::max(1LL, from); m <= std::min<long long>(to, last); ++m)
         if (!formatter.print(static_cast<std::int32_t>(m), &error)) return failure(error);
     return kExitOk;
 }
 
-int runSearch(const std::vector<std::string>& argv) {
-    Arguments args;
-    std::string error;
-    Encoding encoding;
-    if (!args.parse(argv, {"encoding", "format"}, &error) || !parseEncoding(args, &encoding, &error))
-        return usageError("search", error);
-    if (args.positional.size() != 2) return usageError("search", "expected a database path and a query");
-    const std::string& db = args.positional[0];
-    std::string query;
-    if (!toDatabaseText(args.positional[1], encoding, &query))
+Runner declareFormat(CLI::App& app) {
+    auto o = std::make_shared<FormatOptions>();
+    app.add_option("DB", o->db)->required();
+    app.add_option("FORMAT", o->format)->required();
+    o->mfnGiven = app.add_option("--mfn", o->mfn);
+    o->mfnGiven->excludes(app.add_option("--from", o->from))->excludes(app.add_option("--to", o->to));
+    app.add_option("--width", o->width);
+    addEncodingOption(app, &o->encoding);
+    return [o] { return runFormat(*o); };
+}
+
+struct SearchOptions {
+    std::string db, query, format;
+    Encoding encoding = Encoding::Utf8;
+    CLI::Option* formatGiven = nullptr;
+};
+
+int runSearch(const SearchOptions& o) {
+    std::string query, error;
+    if (!toDatabaseText(o.query, o.encoding, &query))
         return usageError("search", "the query is not valid in the input encoding");
 
-    std::unique_ptr<TermReader> reader = openTermsQuietly(db);
-    if (!reader) return failure("cannot open the inverted file of " + db);
+    std::unique_ptr<TermReader> reader = openTermsQuietly(o.db);
+    if (!reader) return failure("cannot open the inverted file of " + o.db);
     TermReaderSource terms(*reader);
     std::vector<std::int32_t> mfns;
     switch (runQuery(query, terms, &mfns, &error)) {
     case QueryResult::Ok: break;
     case QueryResult::Malformed: return failure("malformed query: " + error);
-    case QueryResult::ReadError: return failure("the inverted file of " + db + " cannot be read");
+    case QueryResult::ReadError: return failure("the inverted file of " + o.db + " cannot be read");
     }
-    if (!args.has("format")) {
+    if (!*o.formatGiven) {
         for (std::int32_t mfn : mfns) std::printf("%d\n", mfn);
         return kExitOk;
     }
     RecordFormatter formatter;
-    if (!formatter.open(db, args.options["format"], encoding, kDefaultWidth, &error)) return failure(error);
+    if (!formatter.open(o.db, o.format, o.encoding, kDefaultWidth, &error)) return failure(error);
     for (std::int32_t mfn : mfns)
         if (!formatter.print(mfn, &error)) return failure(error);
     return kExitOk;
+}
+
+Runner declareSearch(CLI::App& app) {
+    auto o = std::make_shared<SearchOptions>();
+    app.add_option("DB", o->db)->required();
+    app.add_option("QUERY", o->query)->required();
+    o->formatGiven = app.add_option("--format", o->format);
+    addEncodingOption(app, &o->encoding);
+    return [o] { return runSearch(*o); };
 }
 
 }  // namespace
@@ -169,7 +185,7 @@ std::vector<Command> formatCommands() {
          "    A format error stops the command with exit status 1 and a message with the\n"
          "    error code, its meaning and the position in the format where it stopped; the\n"
          "    text written before the error is printed.\n",
-         runFormat},
+         declareFormat},
         {"search", "find records with a query",
          "NAME\n    veskodb search - find records with a query\n\n"
          "SYNOPSIS\n    veskodb search DB QUERY [--format FORMAT] [--encoding utf8|cp1251|cp866]\n\n"
@@ -181,7 +197,7 @@ std::vector<Command> formatCommands() {
          "    term with blanks or signs; + is OR, * AND, ^ AND NOT (* and ^ bind tighter\n"
          "    than +); parentheses group. docs/query-language.md has the whole language. A\n"
          "    malformed query is refused with exit status 1.\n",
-         runSearch},
+         declareSearch},
     };
 }
 

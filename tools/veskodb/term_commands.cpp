@@ -1,7 +1,6 @@
 // index, terms and postings: building a database's inverted file and reading its
 // dictionary and postings.
-#include <unistd.h>
-
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -20,32 +19,14 @@ struct TermCloser {
 };
 using Terms = std::unique_ptr<TermHandle, TermCloser>;
 
-// Databases smaller than this are indexed before a bar would be worth drawing.
-constexpr std::int64_t kProgressFrom = 2000;
-
-void drawProgress(std::int64_t done, std::int64_t total) {
-    constexpr int kWidth = 40;
-    int filled = static_cast<int>(done * kWidth / total);
-    std::fprintf(stderr, "\r[%s%s] %3d%% %lld/%lld records", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(),
-                 static_cast<int>(done * 100 / total), static_cast<long long>(done), static_cast<long long>(total));
-    if (done == total) std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
 std::string termForOutput(const char* term866, Encoding encoding) {
     std::string text = term866;
     dosToWin(text.data(), text.size());
     return fromWindowText(text, encoding);
 }
 
-int runIndex(const std::vector<std::string>& argv) {
-    Arguments args;
+int runIndex(const std::string& db, const std::string& file) {
     std::string error;
-    if (!args.parse(argv, {}, &error)) return usageError("index", error);
-    if (args.positional.size() != 2) return usageError("index", "expected a database path and a definition file");
-    const std::string& db = args.positional[0];
-    const std::string& file = args.positional[1];
     std::ifstream in(file, std::ios::binary);
     if (!in) return failure("cannot open " + file);
     std::stringstream text;
@@ -53,15 +34,24 @@ int runIndex(const std::vector<std::string>& argv) {
     IndexDefinition definition;
     if (!IndexDefinition::parse(text.str(), &definition, &error)) return failure(file + ": " + error);
 
-    const bool terminal = ::isatty(STDERR_FILENO) != 0;
-    auto progress = [terminal](std::int64_t done, std::int64_t total) {
-        if (terminal && total >= kProgressFrom) drawProgress(done, total);
+    std::unique_ptr<ProgressBar> bar;
+    auto progress = [&bar](std::int64_t done, std::int64_t total) {
+        if (!bar) bar = std::make_unique<ProgressBar>(total, "records");
+        if (done == total) bar->finish();
+        else bar->show(done);
     };
     std::uint64_t postings = 0;
     if (!buildInvertedFile(db, definition, InvertedFileOptions{}, progress, &postings, &error))
         return failure(error + "; the inverted file was left as it was");
     std::fprintf(stderr, "veskodb: indexed %s: %llu postings\n", db.c_str(), static_cast<unsigned long long>(postings));
     return kExitOk;
+}
+
+Runner declareIndex(CLI::App& app) {
+    auto o = std::make_shared<std::pair<std::string, std::string>>();
+    app.add_option("DB", o->first)->required();
+    app.add_option("DEFINITION", o->second)->required();
+    return [o] { return runIndex(o->first, o->second); };
 }
 
 // Opens the inverted file and finds key (given in the tool's encoding); the result of
@@ -87,47 +77,60 @@ int openAndFind(const char* command, const std::string& db, const std::string& k
     return found;
 }
 
-int runTerms(const std::vector<std::string>& argv) {
-    Arguments args;
-    std::string error;
-    Encoding encoding;
-    long long count;
-    if (!args.parse(argv, {"from", "count", "encoding"}, &error) || !parseEncoding(args, &encoding, &error) ||
-        !args.number("count", -1, &count, &error))
-        return usageError("terms", error);
-    if (args.positional.size() != 1) return usageError("terms", "expected one database path");
+struct TermsOptions {
+    std::string db, from;
+    long long count = -1;
+    Encoding encoding = Encoding::Utf8;
+};
+
+int runTerms(const TermsOptions& o) {
     Terms terms;
     char key[VESKO_TERM_SIZE];
-    std::string from = args.has("from") ? args.options["from"] : "";
-    if (openAndFind("terms", args.positional[0], from, encoding, &terms, key) == -100) return kExitFailed;
-    for (long long printed = 0; key[0] && (count < 0 || printed < count); ++printed) {
+    if (openAndFind("terms", o.db, o.from, o.encoding, &terms, key) == -100) return kExitFailed;
+    for (long long printed = 0; key[0] && (o.count < 0 || printed < o.count); ++printed) {
         int postings = isisnposts(terms.get());
-        std::printf("%s\t%d\n", termForOutput(key, encoding).c_str(), postings);
+        std::printf("%s\t%d\n", termForOutput(key, o.encoding).c_str(), postings);
         if (int r = isisnxtterm(terms.get(), key); r < 0)
-            return failure("the dictionary of " + args.positional[0] + " is damaged (code " + std::to_string(r) + ")");
+            return failure("the dictionary of " + o.db + " is damaged (code " + std::to_string(r) + ")");
     }
     return kExitOk;
 }
 
-int runPostings(const std::vector<std::string>& argv) {
-    Arguments args;
-    std::string error;
-    Encoding encoding;
-    if (!args.parse(argv, {"encoding"}, &error) || !parseEncoding(args, &encoding, &error))
-        return usageError("postings", error);
-    if (args.positional.size() != 2) return usageError("postings", "expected a database path and a term");
+Runner declareTerms(CLI::App& app) {
+    auto o = std::make_shared<TermsOptions>();
+    app.add_option("DB", o->db)->required();
+    app.add_option("--from", o->from);
+    app.add_option("--count", o->count);
+    addEncodingOption(app, &o->encoding);
+    return [o] { return runTerms(*o); };
+}
+
+struct PostingsOptions {
+    std::string db, term;
+    Encoding encoding = Encoding::Utf8;
+};
+
+int runPostings(const PostingsOptions& o) {
     Terms terms;
     char key[VESKO_TERM_SIZE];
-    int found = openAndFind("postings", args.positional[0], args.positional[1], encoding, &terms, key);
+    int found = openAndFind("postings", o.db, o.term, o.encoding, &terms, key);
     if (found == -100) return kExitFailed;
-    if (found != 0) return failure("no term \"" + args.positional[1] + "\" in " + args.positional[0]);
+    if (found != 0) return failure("no term \"" + o.term + "\" in " + o.db);
     int r;
     while ((r = isisnxtpost(terms.get())) == 0)
         std::printf("%d\t%d\t%d\t%d\n", isisposting(terms.get(), 1), isisposting(terms.get(), 2),
                     isisposting(terms.get(), 3), isisposting(terms.get(), 4));
     if (r != -1 || isisnposts(terms.get()) < 0)
-        return failure("the postings of " + args.positional[0] + " are damaged (code " + std::to_string(r) + ")");
+        return failure("the postings of " + o.db + " are damaged (code " + std::to_string(r) + ")");
     return kExitOk;
+}
+
+Runner declarePostings(CLI::App& app) {
+    auto o = std::make_shared<PostingsOptions>();
+    app.add_option("DB", o->db)->required();
+    app.add_option("TERM", o->term)->required();
+    addEncodingOption(app, &o->encoding);
+    return [o] { return runPostings(*o); };
 }
 
 }  // namespace
@@ -165,7 +168,7 @@ std::vector<Command> termCommands() {
          "    0 built; 1 DB, DEFINITION or a record could not be read, a record yields a\n"
          "    posting that cannot be stored (MFN above 16777215, more than 255\n"
          "    occurrences) or a file could not be written: the old files stay; 2 usage.\n",
-         runIndex},
+         declareIndex},
         {"terms", "list the dictionary's terms with their posting counts",
          "NAME\n    veskodb terms - list the terms of the inverted file\n\n"
          "SYNOPSIS\n    veskodb terms DB [--from KEY] [--count N] [--encoding utf8|cp1251|cp866]\n\n"
@@ -174,7 +177,7 @@ std::vector<Command> termCommands() {
          "    from the first term not below KEY (upper-cased; default the first term), N\n"
          "    terms at most (default all). Terms longer than 10 bytes that begin with a term\n"
          "    of 10 bytes come just before it. Text is UTF-8 unless --encoding says otherwise.\n",
-         runTerms},
+         declareTerms},
         {"postings", "list a term's postings",
          "NAME\n    veskodb postings - list the postings of a term\n\n"
          "SYNOPSIS\n    veskodb postings DB TERM [--encoding utf8|cp1251|cp866]\n\n"
@@ -182,7 +185,7 @@ std::vector<Command> termCommands() {
          "    Prints the postings of TERM (upper-cased), one a line: MFN, tag, occurrence\n"
          "    and word number separated by tabs, in ascending order. Exit status 1 when the\n"
          "    term is not in the dictionary.\n",
-         runPostings},
+         declarePostings},
     };
 }
 

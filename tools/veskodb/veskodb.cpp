@@ -1,81 +1,20 @@
 // veskodb: creates databases and works on them through the engine.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <map>
 
-#include "codepage.h"
 #include "command.h"
 
 namespace vesko::tool {
 
-bool Arguments::parse(const std::vector<std::string>& args, const std::vector<std::string>& known, std::string* error) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || arg == "--") {
-            positional.push_back(arg);
-            continue;
-        }
-        std::string name = arg.substr(2);
-        bool isKnown = false;
-        for (const std::string& k : known) isKnown |= k == name;
-        if (!isKnown) {
-            *error = "unknown option " + arg;
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            *error = "option " + arg + " needs a value";
-            return false;
-        }
-        options[name] = args[++i];
-    }
-    return true;
-}
-
-bool Arguments::number(const std::string& name, long long fallback, long long* value, std::string* error) const {
-    auto it = options.find(name);
-    if (it == options.end()) {
-        *value = fallback;
-        return true;
-    }
-    char* end = nullptr;
-    *value = std::strtoll(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end != '\0') {
-        *error = "--" + name + " takes a whole number, not \"" + it->second + "\"";
-        return false;
-    }
-    return true;
-}
-
-bool parseEncoding(const Arguments& args, Encoding* encoding, std::string* error) {
-    auto it = args.options.find("encoding");
-    std::string name = it == args.options.end() ? "utf8" : it->second;
-    if (name == "utf8") *encoding = Encoding::Utf8;
-    else if (name == "cp1251") *encoding = Encoding::Cp1251;
-    else if (name == "cp866") *encoding = Encoding::Cp866;
-    else {
-        *error = "--encoding takes utf8, cp1251 or cp866, not \"" + name + "\"";
-        return false;
-    }
-    return true;
-}
-
-bool toDatabaseText(const std::string& text, Encoding encoding, std::string* out) {
-    switch (encoding) {
-    case Encoding::Utf8: return utf8ToDos(text, out);
-    case Encoding::Cp1251:
-        *out = text;
-        winToDos(out->data(), out->size());
-        return true;
-    case Encoding::Cp866: *out = text; return true;
-    }
-    return false;
-}
-
-std::string fromWindowText(const std::string& text1251, Encoding encoding) {
-    if (encoding == Encoding::Utf8) return win1251ToUtf8(text1251);
-    std::string out = text1251;
-    if (encoding == Encoding::Cp866) winToDos(out.data(), out.size());
-    return out;
+void addEncodingOption(CLI::App& app, Encoding* encoding) {
+    static const std::map<std::string, Encoding> names = {
+        {"utf8", Encoding::Utf8}, {"cp1251", Encoding::Cp1251}, {"cp866", Encoding::Cp866}};
+    app.add_option_function<std::string>("--encoding", [encoding](const std::string& name) { *encoding = names.at(name); })
+        ->check(CLI::IsMember({"utf8", "cp1251", "cp866"}));
 }
 
 int usageError(const char* command, const std::string& message) {
@@ -88,10 +27,44 @@ int failure(const std::string& message) {
     return kExitFailed;
 }
 
+ProgressBar::ProgressBar(std::int64_t total, const char* items)
+    : total_(total), items_(items), shown_(total >= kProgressFrom && ::isatty(STDERR_FILENO) != 0) {}
+
+void ProgressBar::show(std::int64_t done) {
+    if (!shown_) return;
+    done = std::min(done, total_);
+    int percent = static_cast<int>(done * 100 / total_);
+    if (percent == percent_) return;
+    percent_ = percent;
+    constexpr int kWidth = 40;
+    int filled = static_cast<int>(done * kWidth / total_);
+    std::fprintf(stderr, "\r[%s%s] %3d%% %lld/%lld %s", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), percent,
+                 static_cast<long long>(done), static_cast<long long>(total_), items_);
+    std::fflush(stderr);
+}
+
+void ProgressBar::interrupt() {
+    if (!shown_ || percent_ < 0) return;
+    std::fputs("\r\033[K", stderr);
+    percent_ = -1;
+}
+
+void ProgressBar::finish() {
+    if (!shown_) return;
+    percent_ = -1;
+    show(total_);
+    std::fputc('\n', stderr);
+    shown_ = false;
+}
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = [] {
-        std::vector<Command> list;
-        for (auto group : {recordCommands, termCommands, formatCommands}) {
+        // create first, then the ways records come in and go out, then the rest.
+        std::vector<Command> list = recordCommands();
+        std::vector<Command> exchange = exchangeCommands();
+        list.insert(list.begin() + 1, exchange.begin(), exchange.end());
+        for (auto group : {termCommands, formatCommands}) {
             std::vector<Command> more = group();
             list.insert(list.end(), more.begin(), more.end());
         }
@@ -114,12 +87,30 @@ void printOverview() {
         "DESCRIPTION\n"
         "    A database is named by its path without extension (DB below); its files are\n"
         "    DB.mst (records), DB.xrf (where each record lies) and, once indexed, the\n"
-        "    inverted file DB.cnt, .n01, .l01, .n02, .l02 and .ifp (terms and postings).\n\n"
+        "    inverted file DB.cnt, .n01, .l01, .n02, .l02 and .ifp (terms and postings).\n"
+        "    Options may be written --name value or --name=value, before or after the\n"
+        "    arguments; -h or --help after a command prints its help.\n\n"
         "COMMANDS\n");
     for (const auto& c : vesko::tool::commands()) std::printf("    %-10s %s\n", c.name, c.summary);
     std::printf(
         "\nEXIT STATUS\n"
-        "    0 success, 1 the work failed (the message says why), 2 a wrong command line.\n");
+        "    0 success, 1 the work failed (the message says why), 2 a wrong command line,\n"
+        "    3 import or export done but records left out (each one is named).\n");
+}
+
+// Parses the command's arguments (argv[0] is the command's name) and runs it.
+int runCommand(const vesko::tool::Command& command, int argc, char** argv) {
+    CLI::App app{command.summary, std::string("veskodb ") + command.name};
+    vesko::tool::Runner run = command.declare(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(command.help, stdout);
+        return vesko::tool::kExitOk;
+    } catch (const CLI::ParseError& e) {
+        return vesko::tool::usageError(command.name, e.what());
+    }
+    return run();
 }
 
 }  // namespace
@@ -129,17 +120,8 @@ int main(int argc, char** argv) {
         printOverview();
         return argc < 2 ? vesko::tool::kExitUsage : vesko::tool::kExitOk;
     }
-    for (const auto& command : vesko::tool::commands()) {
-        if (std::strcmp(argv[1], command.name) != 0) continue;
-        std::vector<std::string> args(argv + 2, argv + argc);
-        for (const auto& arg : args) {
-            if (arg == "--help" || arg == "-h") {
-                std::fputs(command.help, stdout);
-                return vesko::tool::kExitOk;
-            }
-        }
-        return command.run(args);
-    }
+    for (const auto& command : vesko::tool::commands())
+        if (std::strcmp(argv[1], command.name) == 0) return runCommand(command, argc - 1, argv + 1);
     std::fprintf(stderr, "veskodb: no command \"%s\"; 'veskodb --help' lists them.\n", argv[1]);
     return vesko::tool::kExitUsage;
 }

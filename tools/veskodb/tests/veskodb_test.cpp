@@ -164,3 +164,59 @@ TEST_F(VeskodbTool, FormatAndSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VeskodbTool, CommandLineAsUnixToolsHaveIt) {
+    write("in.txt", "<1000>0</1000>\n<1>a</1>\n<1000>0</1000>\n<1>b</1>\n<1000>0</1000>\n<1>c</1>\n");
+    ASSERT_EQ(veskodb("create " + path("db")), 0);
+    ASSERT_EQ(veskodb("import " + path("db") + " " + path("in.txt")), 0);
+    std::string spaced, joined;
+    ASSERT_EQ(veskodb("dump " + path("db") + " --from 2 --to 2 --encoding cp1251", &spaced), 0);
+    ASSERT_EQ(veskodb("dump --from=2 " + path("db") + " --to=2 --encoding=cp1251", &joined), 0);
+    EXPECT_EQ(spaced, "<1000>2</1000>\n<1>b</1>\n");
+    EXPECT_EQ(joined, spaced);
+
+    struct Row {
+        const char* args;
+        const char* message;  // what standard error says, before "Try 'veskodb COMMAND --help'."
+    } rows[] = {
+        {"dump DB --nope", "veskodb dump: The following argument was not expected: --nope\n"},
+        {"dump DB extra", "veskodb dump: The following argument was not expected: extra\n"},
+        {"dump", "veskodb dump: DB is required\n"},
+        {"dump DB --from", "veskodb dump: --from: 1 required INT missing\n"},
+        {"dump DB --encoding latin1", "veskodb dump: --encoding: latin1 not in {utf8,cp1251,cp866}\n"},
+        {"import DB FILE --strict", "veskodb import: --strict requires --iso2709\n"},
+        {"export DB FILE --skip-long-tags", "veskodb export: --skip-long-tags requires --iso2709\n"},
+    };
+    for (const Row& row : rows) {
+        std::string args = row.args, out;
+        if (std::size_t at = args.find("DB"); at != std::string::npos) args.replace(at, 2, path("db"));
+        if (std::size_t at = args.find("FILE"); at != std::string::npos) args.replace(at, 4, path("in.txt"));
+        std::string command = args.substr(0, args.find(' '));
+        EXPECT_EQ(veskodb(args, &out, true), 2) << row.args;
+        EXPECT_EQ(out, std::string(row.message) + "Try 'veskodb " + command + " --help'.\n") << row.args;
+    }
+}
+
+TEST_F(VeskodbTool, EveryCommandPrintsItsHelp) {
+    std::string overview;
+    ASSERT_EQ(veskodb("--help", &overview), 0);
+    std::istringstream lines(overview.substr(overview.find("COMMANDS\n") + 9));
+    int listed = 0;
+    for (std::string line; std::getline(lines, line) && !line.empty(); ++listed) {
+        std::string name = line.substr(4, line.find(' ', 4) - 4);
+        std::string help, shortHelp, helpAmongArguments;
+        ASSERT_EQ(veskodb(name + " --help", &help), 0) << name;
+        EXPECT_EQ(help.rfind("NAME\n    veskodb " + name + " - ", 0), 0u) << name;
+        EXPECT_NE(help.find("\nSYNOPSIS\n    veskodb " + name), std::string::npos) << name;
+        ASSERT_EQ(veskodb(name + " -h", &shortHelp), 0) << name;
+        EXPECT_EQ(shortHelp, help) << name;
+        ASSERT_EQ(veskodb(name + " DB -h ARG", &helpAmongArguments), 0) << name;
+        EXPECT_EQ(helpAmongArguments, help) << name;
+    }
+    EXPECT_NE(overview.find("    export     "), std::string::npos);
+    EXPECT_GT(listed, 0);
+}
+
+}  // namespace
