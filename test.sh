@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UBSan, and runs every test.
+# Installs what is missing, builds with AddressSanitizer and UBSan, and runs every test;
+# then installs the release build into a temporary prefix and makes the Debian package,
+# and checks both (packaging/tests/).
 #   ./test.sh        the sanitizer build in build/
 #   ./test.sh tsan   the ThreadSanitizer build in build-tsan/
 set -euo pipefail
@@ -18,3 +20,5 @@ cmake --build "$dir" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+# Installing: the installed tree and the Debian package, from the release build.
+if [ "$dir" = build ]; then packaging/tests/release_tests.sh; fi

@@ -17,9 +17,13 @@ class QWidget;
 
 /*
  * Starts the workstation inside the running QApplication exactly as the program does:
- * the current directory is the working directory, arguments are the command-line
- * parameters without the program's name (the first names the configuration file,
- * relative to the working directory; "veskor0.ini" without one). Shows the splash, creates
+ * arguments are the command-line parameters without the program's name (the first names
+ * the configuration file, relative to the working directory; "veskor0.ini" without one).
+ * The working directory is the current directory when the configuration file is there;
+ * otherwise, when the program runs from an installed tree, it is the user's data
+ * directory (QStandardPaths::AppDataLocation), which the first start fills with the
+ * installed sample configuration, and it then becomes the current directory as well
+ * (workstation/shell/user_directory.h). Shows the splash, creates
  * the windows in their order (the navigator, the selected-indexes, related-indexes and
  * record-content windows, the search window, whose creation opens the databases, and the
  * progress window), destroys the splash, shows the navigator and returns it.

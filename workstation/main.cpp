@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    // Desktops match the windows with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("veskoudc"));
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     if (!veskoudcStart(arguments)) return 1;

@@ -12,16 +12,18 @@ import sys
 
 LINES = 736
 
-# What each number is: the splash (1-4); the dictionary (7-18); the query, its operator words
+# What each number is: the splash (1-4); the dictionary (7-18), a character refused in its key
+# (19); the query, its operator words
 # (37-39), truncation (42, 43), result and history (30-55); pop-up help (58); the search page,
 # window hint (60, 62); the progress window's stop (136); message boxes: caption of warnings,
 # missing catalogue, caption of errors, empty catalogue, path too long, help file unreadable, full history, full query, empty query
 # (138-148); grid headers (176-183, 208, 709); pop-up copy, font, full display (196, 638, 639);
 # complex and sequential search (306, 307); the scope word of a query description (637); the
-# search window's caption and close button (714, 715); the navigator and its windows (716-735).
-USED = {*range(1, 5), *range(7, 19), *range(30, 56), 58, 60, 62, 136, *range(138, 145),
+# search window's caption and close button (714, 715); the navigator and its windows (716-735),
+# a notation too long to be located (732).
+USED = {*range(1, 5), *range(7, 20), *range(30, 56), 58, 60, 62, 136, *range(138, 145),
         147, 148, 176, 177, *range(180, 184), 196, 208, 306, 307, *range(637, 640), 709,
-        *range(714, 732), *range(733, 736)}
+        *range(714, 736)}
 
 # Texts in places of fixed width: buttons, labels, radio items, menu items, narrow grid headers.
 CAPTIONS = {7, 9, 10, 13, 15, 17, 30, 32, 34, 36, 37, 38, 39, 41, 42, 43, 45, 47, 49, 52, 54, 58,

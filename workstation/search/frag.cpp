@@ -1,8 +1,11 @@
 #include "search/frag.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,13 +17,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QValidator>
+#include <functional>
 
 #include "search/grids.h"
 #include "search/pictures.h"
+#include "shell/Common3.h"
 #include "shell/controls.h"
 #include "shell/message_box.h"
 #include "shell/workstation.h"
@@ -105,10 +113,92 @@ QTimer* makeTimer(QObject* parent, const char* name, int interval, bool singleSh
     return timer;
 }
 
+// The design width of the term column of a dictionary with explanations.
+constexpr int kTermColumnWidthWithExplanations = 56;
+// The message that tells why a typed character was refused.
+constexpr int kRefusedCharacterMessage = 19;
+
+// The first character of text that code page 1251 lacks, or an empty text when it has
+// them all. Typed text becomes window text at the widget's edge; a character that it
+// cannot hold would arrive as "?" and search for something the reader never typed.
+QString characterOutsideWindowText(const QString& text) {
+    if (fromWindowText(toWindowText(text)) == text) return {};
+    for (char32_t point : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&point, 1);
+        if (fromWindowText(toWindowText(one)) != one) return one;
+    }
+    return text;  // a lone half of a surrogate pair: the text as a whole cannot be held
+}
+
+// Refuses an edit that would put into the field a character that code page 1251 lacks,
+// and tells refused which one it was.
+class WindowTextValidator : public QValidator {
+public:
+    WindowTextValidator(QObject* parent, std::function<void(const QString&)> refused)
+        : QValidator(parent), refused_(std::move(refused)) {}
+
+    State validate(QString& input, int&) const override {
+        const QString outside = characterOutsideWindowText(input);
+        if (outside.isEmpty()) return Acceptable;
+        refused_(outside);
+        return Invalid;
+    }
+
+private:
+    std::function<void(const QString&)> refused_;
+};
+
+// The term grid's cells take typed text under the same rule as the key field.
+class TermCellDelegate : public QStyledItemDelegate {
+public:
+    TermCellDelegate(QObject* parent, std::function<void(const QString&)> refused)
+        : QStyledItemDelegate(parent), refused_(std::move(refused)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setValidator(new WindowTextValidator(line, refused_));
+        return editor;
+    }
+
+private:
+    std::function<void(const QString&)> refused_;
+};
+
+// A typed character (not a control key such as Escape or Enter).
+bool isTypedCharacter(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+QString cellText(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void setCellText(QTableWidget* grid, int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = grid->item(row, column)) {
+        item->setText(text);
+    } else {
+        grid->setItem(row, column, new QTableWidgetItem(text));
+    }
+}
+
+// The busy cursor while the dictionary is read.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 }  // namespace
 
 TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget* parent)
     : QDialog(parent), workstation_(workstation), navigator_(navigator) {
+    termSlot_ = std::make_unique<LibraryTermSlot>(workstation_.databases.space1);
+    pager_ = std::make_unique<DictionaryPager>(*termSlot_, workstation_.settings.conversionSwitch);
     setObjectName(QStringLiteral("TWRmainform"));
     setControlKind(this, ControlKind::Window);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -118,7 +208,9 @@ TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget*
     setFont(plainFont());
     QPalette black = palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        black.setColor(role, Qt::black);
+        // Disabled controls keep the style's grey: a paging button that cannot page shows it.
+        black.setColor(QPalette::Active, role, Qt::black);
+        black.setColor(QPalette::Inactive, role, Qt::black);
     }
     setPalette(black);
 
@@ -131,6 +223,7 @@ TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget*
     createPopupMenu();
     createTimers();
     setTagsAndHelpTopics();
+    connectControls();
 
     resize(kWindowWidth, kWindowHeight);
     centreOnScreen(this);
@@ -155,6 +248,8 @@ void TWRmainform::openDatabases() {
     QString problem;
     switch (result.status) {
         case OpeningStatus::Opened:
+            loadSearchTypes();
+            if (navigator_) navigator_->BuildTree();
             return;
         case OpeningStatus::CatalogueMissing:
             problem = workstation_.message(139) + QString::fromStdString(result.path);
@@ -266,6 +361,9 @@ QWidget* TWRmainform::createDictionaryArea(QWidget* parent) {
     setHint(PrevButton, "@11");
     PrevButton->setFixedHeight(kPagingButtonHeight);
     PrevButton->setEnabled(false);
+    // The paging buttons act on the dictionary, which keeps the focus and pages by its own
+    // keys: they stay out of the Tab order.
+    PrevButton->setFocusPolicy(Qt::NoFocus);
     DictionGrid =
         makeGrid(DictionBox, "DictionGrid", kDictionRows,
                  {QStringLiteral("Инд-ов"), workstation_.message(176), workstation_.message(177)}, kRowHeight);
@@ -274,10 +372,14 @@ QWidget* TWRmainform::createDictionaryArea(QWidget* parent) {
     DictionGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     showAsFixedColumn(DictionGrid, 0);
     setWideColumn(DictionGrid, 1);
+    // The counts stay in sight: selecting a row does not scroll the grid sideways to bring
+    // the whole term into view (only the reader's scroll bar does).
+    DictionGrid->setAutoScroll(false);
     NextButton = makeButton(DictionBox, "NextButton", ControlKind::Button, "@13");
     setHint(NextButton, "@14");
     NextButton->setFixedHeight(kPagingButtonHeight);
     NextButton->setEnabled(false);
+    NextButton->setFocusPolicy(Qt::NoFocus);
 
     auto* keyStrip = new QWidget(DictionBox);
     keyStrip->setFixedHeight(kStripHeight);
@@ -528,10 +630,27 @@ void TWRmainform::fitWideColumn(QTableWidget* grid) {
 }
 
 bool TWRmainform::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        for (auto it = wideColumns_.cbegin(); it != wideColumns_.cend(); ++it) {
-            if (it.key()->viewport() == watched) fitWideColumn(it.key());
+    switch (event->type()) {
+        case QEvent::Resize:
+            for (auto it = wideColumns_.cbegin(); it != wideColumns_.cend(); ++it) {
+                if (it.key()->viewport() == watched) fitWideColumn(it.key());
+            }
+            if (watched == DictionGrid->viewport()) DictionGridResize();
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (watched == DictionGrid && DictionGridKeyDown(key)) return true;
+            if (watched == TermGrid && TermGridKeyDown(key)) return true;
+            if ((watched == SearchTypeComboBox || watched == KeyWordComboBox) && SelectorKeyDown(key)) return true;
+            break;
         }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (watched == TermGrid->viewport()) return TermGridDragEvent(event);
+            break;
+        default:
+            break;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -546,5 +665,404 @@ void TWRmainform::keyPressEvent(QKeyEvent* event) {
 }
 
 void TWRmainform::BitBtnOutClick() { close(); }
+
+// The handlers of the dictionary and the query. A selector runs its change handling when
+// the reader picks an item (activated: the pop-up list, the arrow keys, the wheel); the
+// window's own selections call it directly.
+void TWRmainform::connectControls() {
+    // The drop-down lists are the selectors' own pop-ups, which list the items in the
+    // selector's font, scroll themselves and close on Escape or a click elsewhere; the
+    // list box and the timer that a hand-made list would need stay unused.
+    connect(SearchTypeComboBox, &QComboBox::activated, this, &TWRmainform::SearchTypeComboBoxChange);
+    connect(KeyWordComboBox, &QComboBox::activated, this, &TWRmainform::KeyWordComboBoxChange);
+    for (QWidget* watched : {static_cast<QWidget*>(SearchTypeComboBox), static_cast<QWidget*>(KeyWordComboBox),
+                             static_cast<QWidget*>(DictionGrid), static_cast<QWidget*>(TermGrid)}) {
+        watched->installEventFilter(this);
+    }
+
+    const auto refused = [this](const QString& character) { refuseTypedCharacter(character); };
+    FindKeyEdit->setValidator(new WindowTextValidator(FindKeyEdit, refused));
+    connect(FindKeyEdit, &QLineEdit::textChanged, this, &TWRmainform::FindKeyEditChange);
+
+    connect(PrevButton, &QPushButton::clicked, this, &TWRmainform::PrevButtonClick);
+    connect(NextButton, &QPushButton::clicked, this, &TWRmainform::NextButtonClick);
+    connect(SelectTermBitBtn, &QPushButton::clicked, this, &TWRmainform::SelectTermBitBtnClick);
+    connect(DictionGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::SelectTermBitBtnClick);
+    // Rows are dragged out of the dictionary and the history into the term grid; the
+    // term grid takes drops through its own rule (TermGridDragEvent), never Qt's cell copy.
+    for (QTableWidget* source : {DictionGrid, QueryGrid}) {
+        source->setDragEnabled(true);
+        source->setDragDropMode(QAbstractItemView::DragOnly);
+        source->setDefaultDropAction(Qt::CopyAction);
+    }
+    TermGrid->viewport()->setAcceptDrops(true);
+
+    auto* delegate = new TermCellDelegate(TermGrid, refused);
+    TermGrid->setItemDelegate(delegate);
+    // A cell that the reader typed into changes the query.
+    connect(delegate, &QAbstractItemDelegate::commitData, this, &TWRmainform::clearResultDisplay);
+    connect(DeleteTermBitBtn, &QPushButton::clicked, this, &TWRmainform::DeleteTermBitBtnClick);
+    connect(TermGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::DeleteTermBitBtnClick);
+    connect(ClearTermBitBtn, &QPushButton::clicked, this, &TWRmainform::ClearTermBitBtnClick);
+    for (QGroupBox* group : {LogicGroup, TrancGroup}) {
+        for (QRadioButton* item : group->findChildren<QRadioButton*>()) {
+            connect(item, &QRadioButton::toggled, this, [this](bool checked) {
+                if (checked) clearResultDisplay();
+            });
+        }
+    }
+    showDictionary();
+}
+
+// Loads the search types of the database into the search-type selector and the scope
+// qualifiers into their selector, replacing the window's first items, and selects the
+// first type.
+void TWRmainform::loadSearchTypes() {
+    searchTypes_ = readSearchTypes(workstation_.databases.searchTypeSource);
+    {
+        const QSignalBlocker typesQuiet(SearchTypeComboBox);
+        const QSignalBlocker scopesQuiet(KeyWordComboBox);
+        SearchTypeComboBox->clear();
+        for (const SearchType& type : searchTypes_.types) SearchTypeComboBox->addItem(fromWindowText(type.name));
+        if (searchTypes_.complexSearch) SearchTypeComboBox->addItem(workstation_.message(306));
+        if (searchTypes_.sequentialSearch) SearchTypeComboBox->addItem(workstation_.message(307));
+        KeyWordComboBox->clear();
+        for (const ScopeQualifier& qualifier : searchTypes_.qualifiers) {
+            KeyWordComboBox->addItem(fromWindowText(qualifier.name));
+        }
+        SearchTypeComboBox->setCurrentIndex(SearchTypeComboBox->count() > 0 ? 0 : -1);
+    }
+    if (SearchTypeComboBox->count() > 0) SearchTypeComboBoxChange();
+}
+
+// The search type in the selector becomes current: its qualifier rule, its key, its
+// prefix and kind with the dictionary's columns and explanations, the query rows emptied
+// except references, and the dictionary shown from the key.
+void TWRmainform::SearchTypeComboBoxChange() {
+    const int index = SearchTypeComboBox->currentIndex();
+    typeIndex_ = index;
+    {
+        // The qualifier selector is only set here, not chosen by the reader.
+        const QSignalBlocker quiet(KeyWordComboBox);
+        KeyWordComboBox->setEnabled(index <= 0);
+        // A disabled selector keeps its items for the next time keywords are chosen, but
+        // shows none: the query rows get the index -1.
+        KeyWordComboBox->setCurrentIndex(index <= 0 && KeyWordComboBox->count() > 0 ? 0 : -1);
+    }
+    selectingType_ = true;
+    FindKeyEdit->setText(index == 1 ? QStringLiteral("0") : QString());
+    selectingType_ = false;
+
+    const bool listed = index >= 0 && static_cast<size_t>(index) < searchTypes_.types.size();
+    const SearchType* type = listed ? &searchTypes_.types[static_cast<size_t>(index)] : nullptr;
+    // Complex and sequential search (and the first items while no database is open) have
+    // no prefix and no dictionary: their terms are typed into the query.
+    currentPrefix_ = type ? type->prefix : std::string();
+    currentKind_ = type ? type->dictionaryKind : 2;
+    if (dictionaryUsed()) {
+        setDictionaryColumns(currentKind_);
+        std::vector<std::string> menu;
+        if (currentKind_ == 1) {
+            menu = readMenuList(workstation_.databases.catalogue.empty()
+                                    ? std::string()
+                                    : workstation_.databases.catalogue[0].databaseDirectory,
+                                type->menuFile, workstation_.settings.conversionSwitch);
+        }
+        pager_->setSearchType(currentPrefix_, std::move(menu));
+    } else {
+        // A type without a dictionary shows none: rows of another type's prefix would be
+        // taken into the query with this type's prefix.
+        pager_->setSearchType(currentPrefix_, {});
+        showDictionary();
+    }
+    clearTerms(true);
+    if (dictionaryUsed()) refillDictionary();
+}
+
+// Kind 0: the term as wide as the grid; kind 1: the term narrow and the explanation as
+// wide as the grid.
+void TWRmainform::setDictionaryColumns(int kind) {
+    DictionGrid->setColumnHidden(2, kind != 1);
+    if (kind == 1) setColumnWidthForHeader(DictionGrid, 1, kTermColumnWidthWithExplanations);
+    setWideColumn(DictionGrid, kind == 1 ? 2 : 1);
+}
+
+void TWRmainform::FindKeyEditChange() {
+    if (!selectingType_) refillDictionary();
+}
+
+void TWRmainform::refillDictionary() {
+    if (!dictionaryUsed()) return;
+    {
+        const BusyCursor busy;
+        pager_->refill(toWindowText(FindKeyEdit->text()));
+    }
+    showDictionary();
+    if (pager_->rows().front().filled) {
+        DictionGrid->setCurrentCell(0, 1);
+    } else {
+        DictionGrid->setCurrentCell(-1, -1);
+    }
+}
+
+// Puts the pager's rows into the grid and its button states onto the buttons. Only rows
+// that show a term can be selected or dragged.
+void TWRmainform::showDictionary() {
+    const std::vector<DictionaryRow>& rows = pager_->rows();
+    if (DictionGrid->rowCount() != pager_->rowCount()) DictionGrid->setRowCount(pager_->rowCount());
+    for (int r = 0; r < pager_->rowCount(); ++r) {
+        const DictionaryRow& row = rows[static_cast<size_t>(r)];
+        const QString texts[3] = {row.filled ? QString::number(row.count) : QString(), fromWindowText(row.text),
+                                  fromWindowText(row.explanation)};
+        const Qt::ItemFlags flags =
+            row.filled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+        for (int column = 0; column < 3; ++column) {
+            setCellText(DictionGrid, r, column, texts[column]);
+            DictionGrid->item(r, column)->setFlags(flags);
+        }
+    }
+    PrevButton->setEnabled(pager_->canPageBack());
+    NextButton->setEnabled(pager_->canPageForward());
+}
+
+void TWRmainform::PrevButtonClick() {
+    pager_->pageBack();
+    showDictionary();
+}
+
+void TWRmainform::NextButtonClick() {
+    {
+        const BusyCursor busy;
+        pager_->pageForward();
+    }
+    showDictionary();
+}
+
+// Page Up and Page Down press the paging buttons a page's worth of times; Up on the first
+// row and Down on the last page by one row. Typed characters, Backspace and Delete do
+// nothing here (Qt would jump to a row starting with the character).
+bool TWRmainform::DictionGridKeyDown(QKeyEvent* event) {
+    const int row = DictionGrid->currentRow();
+    switch (event->key()) {
+        case Qt::Key_PageUp:
+            for (int i = 0; i < pager_->pageStep() && PrevButton->isEnabled(); ++i) PrevButton->click();
+            return true;
+        case Qt::Key_PageDown:
+            for (int i = 0; i < pager_->pageStep() && NextButton->isEnabled(); ++i) NextButton->click();
+            return true;
+        case Qt::Key_Up:
+            if (row != 0 || !PrevButton->isEnabled()) return false;
+            PrevButton->click();
+            return true;
+        case Qt::Key_Down:
+            if (row != DictionGrid->rowCount() - 1 || !NextButton->isEnabled()) return false;
+            NextButton->click();
+            return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            return true;
+        default:
+            return isTypedCharacter(event);
+    }
+}
+
+// The grid shows as many whole rows as its height holds, and the pixels left over go one
+// each to the rows from the top, so that the rows fill it to its bottom edge. The
+// dictionary is then read again from the first term shown.
+void TWRmainform::DictionGridResize() {
+    const int height = DictionGrid->viewport()->height();
+    const int rowHeight = DictionGrid->verticalHeader()->defaultSectionSize();
+    const int rows = rowHeight > 0 ? height / rowHeight : 0;
+    if (rows >= 1) {
+        pager_->setRowCount(rows);
+        showDictionary();
+        const int leftover = height - rows * rowHeight;
+        for (int r = 0; r < rows; ++r) {
+            DictionGrid->setRowHeight(r, rowHeight + leftover / rows + (r < leftover % rows ? 1 : 0));
+        }
+    }
+    if (!dictionaryUsed()) return;
+    const QString first = fromWindowText(pager_->rows().front().text);
+    if (FindKeyEdit->text() == first) {
+        refillDictionary();
+    } else {
+        FindKeyEdit->setText(first);
+    }
+}
+
+// Both selectors are chosen from their lists only: typed characters, Backspace and Delete
+// change nothing.
+bool TWRmainform::SelectorKeyDown(QKeyEvent* event) const {
+    return isTypedCharacter(event) || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+}
+
+void TWRmainform::refuseTypedCharacter(const QString& character) {
+    HintPanel->setText(QStringLiteral("«%1» - ").arg(character) + workstation_.message(kRefusedCharacterMessage));
+}
+
+int TWRmainform::qualifierIndex() const { return KeyWordComboBox->currentIndex(); }
+
+// Takes the dictionary's selected term into the first free query row.
+void TWRmainform::SelectTermBitBtnClick() {
+    const int selected = DictionGrid->currentRow();
+    const QString text = selected >= 0 ? cellText(DictionGrid, selected, 1) : QString();
+    if (text.isEmpty()) return;
+    for (int row = 0; row < TermGrid->rowCount(); ++row) {
+        if (!cellText(TermGrid, row, 0).isEmpty()) continue;
+        TermGrid->setCurrentCell(row, 0);
+        setCellText(TermGrid, row, 0, text);
+        setCellText(TermGrid, row, 2, fromWindowText(currentPrefix_));
+        setCellText(TermGrid, row, 3, QString::number(qualifierIndex()));
+        clearResultDisplay();
+        return;
+    }
+    showWarning(this, workstation_, workstation_.message(147));
+}
+
+void TWRmainform::DeleteTermBitBtnClick() {
+    const int row = TermGrid->currentRow();
+    if (row >= 0) setCellText(TermGrid, row, 0, QString());
+    clearResultDisplay();
+}
+
+void TWRmainform::ClearTermBitBtnClick() { clearTerms(false); }
+
+void TWRmainform::clearTerms(bool keepReferences) {
+    const QString prefix = fromWindowText(currentPrefix_);
+    const QString qualifier = QString::number(qualifierIndex());
+    for (int row = 0; row < TermGrid->rowCount(); ++row) {
+        if (!keepReferences || !cellText(TermGrid, row, 0).startsWith(QLatin1Char('#'))) {
+            setCellText(TermGrid, row, 0, QString());
+        }
+        setCellText(TermGrid, row, 1, QString());
+        setCellText(TermGrid, row, 2, prefix);
+        setCellText(TermGrid, row, 3, qualifier);
+    }
+    TermGrid->setCurrentCell(0, 0);
+    clearResultDisplay();
+}
+
+void TWRmainform::KeyWordComboBoxChange() {
+    const QString qualifier = QString::number(qualifierIndex());
+    for (int row = 0; row < TermGrid->rowCount(); ++row) {
+        if (!cellText(TermGrid, row, 0).isEmpty()) setCellText(TermGrid, row, 3, qualifier);
+    }
+    clearResultDisplay();
+    RunQueryBitBtn->setFocus();
+}
+
+// Typing into the query needs a search type, whose prefix the typed term gets; F2 would
+// open the cell's editor for typing as well.
+bool TWRmainform::TermGridKeyDown(QKeyEvent* event) const {
+    return !searchTypeSelected() && (isTypedCharacter(event) || event->key() == Qt::Key_F2);
+}
+
+bool TWRmainform::TermGridDragOver(const QObject* source, int row) const {
+    if (row < 0 || row >= TermGrid->rowCount()) return false;
+    if (source == DictionGrid) {
+        const int selected = DictionGrid->currentRow();
+        return selected >= 0 && !cellText(DictionGrid, selected, 0).isEmpty();
+    }
+    if (source == QueryGrid) {
+        const int selected = QueryGrid->currentRow();
+        return selected >= 0 && !cellText(QueryGrid, selected, 0).isEmpty();
+    }
+    return false;
+}
+
+// A dropped row replaces whatever the query row held: a dictionary term, or a reference
+// "#N" to the history's query N.
+void TWRmainform::TermGridDragDrop(const QObject* source, int row) {
+    if (!TermGridDragOver(source, row)) return;
+    TermGrid->setCurrentCell(row, 0);
+    setCellText(TermGrid, row, 2, fromWindowText(currentPrefix_));
+    setCellText(TermGrid, row, 3, QString::number(qualifierIndex()));
+    clearResultDisplay();
+    const QString text =
+        source == QueryGrid
+            ? QLatin1Char('#') + cellText(QueryGrid, QueryGrid->currentRow(), 0)
+            : fromWindowText(trimRightBlanks(toWindowText(cellText(DictionGrid, DictionGrid->currentRow(), 1))));
+    setCellText(TermGrid, row, 0, text);
+}
+
+bool TWRmainform::TermGridDragEvent(QEvent* event) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    // A drag is let in whenever its source may drop somewhere (a refused enter would get
+    // no moves); the row under the mouse then decides at every move.
+    const int row = event->type() == QEvent::DragEnter ? 0 : TermGrid->rowAt(drag->position().toPoint().y());
+    if (!TermGridDragOver(drag->source(), row)) {
+        event->ignore();
+        return true;
+    }
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    if (event->type() == QEvent::Drop) TermGridDragDrop(drag->source(), row);
+    return true;
+}
+
+void TWRmainform::showResultCount(int count) {
+    RezultLabel0->setText(workstation_.message(49));
+    RezultLabel0->adjustSize();
+    RezultLabel->setText(QString::number(count));
+    RezultLabel->adjustSize();
+    QLabel* shown = count != 0 ? HappyImage : SadImage;
+    (count != 0 ? SadImage : HappyImage)->hide();
+    shown->move(RezultLabel->geometry().right() + 1 + 5, shown->y());
+    shown->show();
+}
+
+void TWRmainform::clearResultDisplay() {
+    RezultLabel0->clear();
+    RezultLabel->clear();
+    HappyImage->hide();
+    SadImage->hide();
+}
+
+// The history row numbered number holds its result list as the user data of its number
+// cell. An empty number names no query: the unused rows have no number either.
+std::optional<void*> TWRmainform::historyResults(const std::string& number) const {
+    const QString wanted = fromWindowText(number);
+    if (wanted.isEmpty()) return std::nullopt;
+    for (int row = 0; row < QueryGrid->rowCount(); ++row) {
+        if (cellText(QueryGrid, row, 0) != wanted) continue;
+        return QueryGrid->item(row, 0)->data(Qt::UserRole).value<void*>();
+    }
+    return std::nullopt;
+}
+
+BuiltQuery TWRmainform::buildQuery() {
+    QueryInput input;
+    for (int row = 0; row < TermGrid->rowCount(); ++row) {
+        input.rows.push_back({toWindowText(cellText(TermGrid, row, 0)), toWindowText(cellText(TermGrid, row, 2)),
+                              toWindowText(cellText(TermGrid, row, 3))});
+    }
+    const QList<QRadioButton*> operators = LogicGroup->findChildren<QRadioButton*>();
+    const QList<QRadioButton*> truncations = TrancGroup->findChildren<QRadioButton*>();
+    for (int i = 0; i < operators.size(); ++i) {
+        if (operators[i]->isChecked()) input.operatorIndex = i;
+    }
+    for (int i = 0; i < truncations.size(); ++i) {
+        if (truncations[i]->isChecked()) input.truncationIndex = i;
+    }
+    input.searchTypeIndex = typeIndex_;
+    input.dictionaryKind = currentKind_;
+    input.searchTypeName = typeIndex_ >= 0 ? toWindowText(SearchTypeComboBox->itemText(typeIndex_)) : std::string();
+    input.expandWordForms = searchTypes_.expandWordForms;
+    for (const ScopeQualifier& qualifier : searchTypes_.qualifiers)
+        input.scopes.push_back({qualifier.name, qualifier.value});
+    input.scopeIndex = qualifierIndex();
+    for (int i = 0; i < 3; ++i) input.operatorWords[i] = workstation_.settings.messages.text(37 + i);
+    input.scopeWord = workstation_.settings.messages.text(637);
+    input.history = [this](const std::string& number) { return historyResults(number); };
+    input.wordForms = wordForms_;
+
+    BuiltQuery query = veskoudc::buildQuery(input);
+    // The reader sees the stems that the keywords became.
+    for (int row = 0; row < TermGrid->rowCount(); ++row) {
+        const QString text = fromWindowText(query.texts[static_cast<size_t>(row)]);
+        if (text != cellText(TermGrid, row, 0)) setCellText(TermGrid, row, 0, text);
+    }
+    return query;
+}
 
 }  // namespace veskoudc

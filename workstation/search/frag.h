@@ -6,6 +6,13 @@
 
 #include <QDialog>
 #include <QHash>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "search/dictionary_pager.h"
+#include "search/query_builder.h"
+#include "search/search_types.h"
 
 class QAction;
 class QComboBox;
@@ -35,6 +42,17 @@ public:
     // Closes the databases: the search window lives as long as the workstation.
     ~TWRmainform() override;
 
+    // Drag and drop onto the term grid (a drag's source and the grid row under the mouse,
+    // -1 for none): whether the drop is taken there, and the drop itself. The term grid
+    // takes a dictionary row and a history row whose number is set.
+    bool TermGridDragOver(const QObject* source, int row) const;
+    void TermGridDragDrop(const QObject* source, int row);
+
+    // The result display beside the run button: the count found with a happy face (a sad
+    // one for 0), or nothing. Every change to the query clears it.
+    void showResultCount(int count);
+    void clearResultDisplay();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -53,6 +71,41 @@ private:
     void fitToTheirTexts();
     void openDatabases();
     void shareHeightAmongRows(QTableWidget* grid);
+    void connectControls();
+
+    // Search types and the dictionary.
+    void loadSearchTypes();
+    void SearchTypeComboBoxChange();
+    bool searchTypeSelected() const { return typeIndex_ >= 0; }
+    bool dictionaryUsed() const { return searchTypeSelected() && (currentKind_ == 0 || currentKind_ == 1); }
+    void setDictionaryColumns(int kind);
+    void FindKeyEditChange();
+    void refillDictionary();
+    void showDictionary();
+    void PrevButtonClick();
+    void NextButtonClick();
+    bool DictionGridKeyDown(QKeyEvent* event);
+    void DictionGridResize();
+    bool SelectorKeyDown(QKeyEvent* event) const;
+    void refuseTypedCharacter(const QString& character);
+
+    // The query.
+    int qualifierIndex() const;
+    void SelectTermBitBtnClick();
+    void DeleteTermBitBtnClick();
+    void ClearTermBitBtnClick();
+    // Empties the query rows, keeping the references "#N" when keepReferences (a change of
+    // search type), and gives every row the current prefix and qualifier index.
+    void clearTerms(bool keepReferences);
+    void KeyWordComboBoxChange();
+    bool TermGridKeyDown(QKeyEvent* event) const;
+    bool TermGridDragEvent(QEvent* event);
+    // The query of the term grid as the search runs it; keywords in the grid become their
+    // stems when word forms are expanded.
+    BuiltQuery buildQuery();
+    // The result list of the history row numbered number: the user data (Qt::UserRole, a
+    // void* in the QVariant) of its number cell; nullopt when no row has that number.
+    std::optional<void*> historyResults(const std::string& number) const;
 
     // Keeps column of grid as wide as the grid's visible area (-1: no such column).
     void setWideColumn(QTableWidget* grid, int column);
@@ -64,6 +117,22 @@ private:
     TTesForm* navigator_;
     bool scaled_ = false;  // "Scalable": the grids' rows have shared the maximised height
     QHash<QTableWidget*, int> wideColumns_;
+
+    // The search types of the database and the selected one (-1: none yet). The items
+    // beyond the list (complex and sequential search, or the window's first items while no
+    // database is open) have no prefix and no dictionary.
+    SearchTypeList searchTypes_;
+    int typeIndex_ = -1;
+    std::string currentPrefix_;  // window text
+    int currentKind_ = 2;
+    // The key field is set by the selection of a type before the type is current: that
+    // change must not refill the dictionary.
+    bool selectingType_ = false;
+    std::unique_ptr<TermSlot> termSlot_;
+    std::unique_ptr<DictionaryPager> pager_;
+    // The word-form expansion of keywords; set by the query run once the morphology
+    // database serves it (until then keywords are searched as typed).
+    WordForms* wordForms_ = nullptr;
 
     // The page of the window.
     QTabWidget* SearchPageControl = nullptr;

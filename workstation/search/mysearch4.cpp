@@ -1,6 +1,8 @@
 #include "search/mysearch4.h"
 
 #include <QBoxLayout>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -54,6 +56,9 @@ TMySearchForm::TMySearchForm(Workstation& workstation, QWidget* parent) : QDialo
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
+    connect(AskTimer, &QTimer::timeout, this, &TMySearchForm::AskTimerTimer);
+    connect(Timer1, &QTimer::timeout, this, &TMySearchForm::Timer1Timer);
+    connect(TerminateBitBtn, &QPushButton::clicked, this, &TMySearchForm::TerminateBitBtnClick);
 
     auto* labels = new QHBoxLayout;
     labels->setSpacing(6);
@@ -78,6 +83,71 @@ TMySearchForm::TMySearchForm(Workstation& workstation, QWidget* parent) : QDialo
         kGridWidth - 2 * ShowStringGrid->frameWidth() - ShowStringGrid->columnWidth(0) - ShowStringGrid->columnWidth(2);
     ShowStringGrid->setColumnWidth(1, std::clamp(lineWidth, 0, 107));
     nameControlsForAccessibility(this);
+}
+
+// Only a modal showing runs the search: the caller has given the inputs and waits in exec().
+void TMySearchForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && isModal()) FormShow();
+}
+
+void TMySearchForm::FormShow() {
+    Label2->setText(workstation_.message(37 + run_.op()));
+    ShowStringGrid->clearContents();
+    ShowStringGrid->setRowCount(run_.lineCount());
+    for (int i = 0; i < run_.lineCount(); ++i) {
+        ShowStringGrid->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
+        ShowStringGrid->setItem(i, 1, new QTableWidgetItem(fromWindowText(run_.lineText(i))));
+        ShowStringGrid->setItem(i, 2, new QTableWidgetItem(QString()));
+    }
+    ShowStringGrid->setFocus();
+    if (run_.start() == SearchRun::State::Finished)
+        Timer1->start();
+    else
+        AskTimer->start();
+}
+
+void TMySearchForm::AskTimerTimer() {
+    const SearchRun::State state = run_.poll();
+    showHitCounts();
+    if (state == SearchRun::State::Finished) {
+        AskTimer->stop();
+        accept();
+    }
+}
+
+void TMySearchForm::Timer1Timer() {
+    Timer1->stop();
+    accept();
+}
+
+void TMySearchForm::TerminateBitBtnClick() { run_.terminate(); }
+
+void TMySearchForm::showHitCounts() {
+    for (int i = 0; i < run_.lineCount() && i < ShowStringGrid->rowCount(); ++i) {
+        const std::int32_t hits = run_.hitCount(i);
+        if (hits >= 0 && ShowStringGrid->item(i, 2)) ShowStringGrid->item(i, 2)->setText(QString::number(hits));
+    }
+}
+
+// Escape, or a close asked for by the system (QDialog's close rejects), while the workers
+// run stops them; the window then closes itself with what they found.
+void TMySearchForm::reject() {
+    if (AskTimer->isActive())
+        TerminateBitBtnClick();
+    else
+        QDialog::reject();
+}
+
+// A window hidden before its run has finished (the program ending, say) stops the
+// workers and waits for them, so that the result list holds what they found.
+void TMySearchForm::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous() && AskTimer->isActive()) {
+        AskTimer->stop();
+        run_.finishNow();
+        showHitCounts();
+    }
+    QDialog::hideEvent(event);
 }
 
 }  // namespace veskoudc

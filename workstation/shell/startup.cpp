@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 
 #include "search/frag.h"
@@ -8,6 +10,8 @@
 #include "shell/Labelf.h"
 #include "shell/help_window.h"
 #include "shell/message_box.h"
+#include "shell/settings.h"
+#include "shell/user_directory.h"
 #include "shell/workstation.h"
 #include "udc/msgUDC.h"
 #include "udc/udcMain.h"
@@ -22,7 +26,17 @@ QWidget* startWorkstation(const QStringList& arguments) {
     // destructor has freed the windows that use it.
     auto* workstation = new Workstation;
 
-    auto* splash = new TLabelForm(*workstation, currentWorkingDirectory(), arguments);
+    // Without a configuration here, an installed workstation starts in the user's data
+    // directory, set up from the installed sample on the first start; it becomes the
+    // process's current directory as well.
+    std::vector<std::string> parameters;
+    for (const QString& argument : arguments) parameters.push_back(argument.toStdString());
+    const std::string current = currentWorkingDirectory();
+    const std::string workingDirectory =
+        chooseWorkingDirectory(current, parameters, installedSampleDirectory(), userDataDirectory());
+    if (workingDirectory != current) QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(workingDirectory)));
+
+    auto* splash = new TLabelForm(*workstation, workingDirectory, arguments);
     splash->show();
     splash->repaint();
     QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -322,8 +323,15 @@ private slots:
                                                         QStringLiteral("Предметных заголовках")};
     }
 
+    // The window's first items stand until the search types are loaded, and for good when
+    // no catalogue is found: the startup error is answered and nothing is opened.
     void selectorsHoldTheirInitialItems() {
         QFETCH(QStringList, items);
+        QTemporaryDir noCatalogue;
+        search_.reset();
+        workstation_->settings.dataDirectory = noCatalogue.path().toStdString() + "/";
+        veskoudc::testing::answerNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr, nullptr);
         auto* selector = control<QComboBox>(search_.get(), QTest::currentDataTag());
         QVERIFY(selector);
         QStringList shown;
@@ -410,13 +418,15 @@ private slots:
         auto* grid = control<QTableWidget>(search_.get(), QTest::currentDataTag());
         grid->setFocus();
         grid->setCurrentCell(0, 0);
+        // The dictionary shows its first term's count there.
+        const QString before = grid->item(0, 0) ? grid->item(0, 0)->text() : QString();
         // The first key opens the cell's editor when the grid takes typing; the rest go to it.
         QTest::keyClick(grid, Qt::Key_A);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         // The editor hands its text over after the key press has been handled.
         QCoreApplication::processEvents();
-        QCOMPARE(grid->item(0, 0) ? grid->item(0, 0)->text() : QString(), editable ? QStringLiteral("ab") : QString());
+        QCOMPARE(grid->item(0, 0) ? grid->item(0, 0)->text() : QString(), editable ? QStringLiteral("ab") : before);
         QVERIFY(search_->isVisible());
     }
 
@@ -642,7 +652,8 @@ private slots:
     }
 
     // The count is red and other texts black; the full-text box is read-only and of its
-    // size; the paging buttons wait disabled for a dictionary to page through.
+    // size; the dictionary opens at its first term, so there is nothing to page back to,
+    // and paging forward is open as the sample's keywords fill the grid.
     void coloursAndFirstStates() {
         QCOMPARE(control<QLabel>(search_.get(), "RezultLabel")->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(control<QLabel>(search_.get(), "SearchTypeLabel")->palette().color(QPalette::WindowText),
@@ -650,7 +661,9 @@ private slots:
         QVERIFY(control<QPlainTextEdit>(search_.get(), "PopupMemo")->isReadOnly());
         QCOMPARE(control<QPlainTextEdit>(search_.get(), "PopupMemo")->size(), QSize(200, 100));
         QVERIFY(!control<QPushButton>(search_.get(), "PrevButton")->isEnabled());
-        QVERIFY(!control<QPushButton>(search_.get(), "NextButton")->isEnabled());
+        auto* dictionary = control<QTableWidget>(search_.get(), "DictionGrid");
+        QVERIFY(!dictionary->item(dictionary->rowCount() - 1, 1)->text().isEmpty());
+        QVERIFY(control<QPushButton>(search_.get(), "NextButton")->isEnabled());
     }
 
     void popupMenuHasItsCommands() {

@@ -1,22 +1,33 @@
 #include "udc/udcMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <optional>
+#include <unordered_set>
 
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
+#include "udc/chosen_index_item.h"
 #include "udc/fixed_row_height.h"
 #include "udc/tree_images.h"
+#include "udc/udcSel.h"
 
 namespace veskoudc {
 
@@ -24,7 +35,87 @@ namespace {
 const QString kChosenHint = QStringLiteral("Показать список отобранных Индексов");
 const QString kRelatedHint = QStringLiteral("Показать список Индексов, связанных с текущим");
 const QString kFragmentHint = QStringLiteral("Выделение фрагмента УДК");
+const QString kAttention = QStringLiteral("Внимание!");
+// The stand-in child of a node whose subordinates have not been read.
+const QString kTemp = QStringLiteral("temp");
 constexpr int kListRowHeight = 16;
+// The text that refuses a notation too long for a term key; the notation follows it.
+constexpr int kLongNotationMessage = 732;
+// The counter caption: message 721 ends in "(0)", which the count replaces.
+constexpr int kCounterMessage = 721;
+// Locating an index that is already in the tree lets waiting window messages run after
+// this many nodes compared.
+constexpr int kNodesBetweenMessages = 64;
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kStateRole = Qt::UserRole + 2;
+constexpr int kClosedState = TesImageList::ClosedFolder;
+constexpr int kOpenState = TesImageList::OpenFolder;
+constexpr int kLeafState = TesImageList::TextPage;
+
+// The busy cursor for as long as the object lives.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    // Sets it again where window messages may have changed it.
+    static void again() {
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (cursor && cursor->shape() != Qt::WaitCursor) QApplication::changeOverrideCursor(Qt::WaitCursor);
+    }
+};
+
+// A widget that does not repaint for as long as the object lives (and that may be
+// deleted meanwhile, while window messages run).
+class RepaintSuspended {
+public:
+    explicit RepaintSuspended(QWidget* widget) : widget_(widget), was_(widget->updatesEnabled()) {
+        widget->setUpdatesEnabled(false);
+    }
+    ~RepaintSuspended() {
+        if (widget_) widget_->setUpdatesEnabled(was_);
+    }
+    RepaintSuspended(const RepaintSuspended&) = delete;
+    RepaintSuspended& operator=(const RepaintSuspended&) = delete;
+
+private:
+    QPointer<QWidget> widget_;
+    bool was_;
+};
+
+// Counts a change that the navigator makes to the tree's nodes itself.
+class TreeEditing {
+public:
+    explicit TreeEditing(int& depth) : depth_(depth) { ++depth_; }
+    ~TreeEditing() { --depth_; }
+    TreeEditing(const TreeEditing&) = delete;
+    TreeEditing& operator=(const TreeEditing&) = delete;
+
+private:
+    int& depth_;
+};
+
+// Lets waiting window messages run; false when window was deleted meanwhile.
+bool letMessagesRun(const QPointer<QWidget>& window) {
+    QCoreApplication::processEvents();
+    return !window.isNull();
+}
+
+// A node's position in IndexTable, or -1 for a node without one ("temp").
+int64_t nodeData(const QTreeWidgetItem* node) {
+    bool ok = false;
+    const qlonglong data = node->data(0, kDataRole).toLongLong(&ok);
+    return ok ? data : -1;
+}
+
+int iconSlot(int image) {
+    return image >= ClassificationReader::SynonymMarker && image <= ClassificationReader::BothMarker
+               ? image - ClassificationReader::SynonymMarker + 1
+               : 0;
+}
 }  // namespace
 
 TTesForm::TTesForm(Workstation& workstation) : workstation_(workstation) {
@@ -51,6 +142,30 @@ TTesForm::TTesForm(Workstation& workstation) : workstation_(workstation) {
 
     substituteMessages(this, workstation_.settings.messages);
     nameControlsForAccessibility(this);
+    connectHandlers();
+}
+
+void TTesForm::connectHandlers() {
+    connect(UdcTreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        UdcTreeViewExpanding(node);
+        UdcTreeViewExpanded(node);
+    });
+    connect(UdcTreeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
+        UdcTreeViewCollapsing(node);
+        UdcTreeViewCollapsed(node);
+    });
+    connect(UdcTreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) { treeItemChanged(node); });
+    connect(TreeInitBitBtn, &QPushButton::clicked, this, [this] { TreeInitBitBtnClick(); });
+    connect(SpeedButtonStop, &QPushButton::clicked, this, [this] { SpeedButtonStopClick(); });
+    connect(BitBtnExit, &QPushButton::clicked, this, [this] { BitBtnExitClick(); });
+    connect(TesCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) {
+        indexListItemChanged(entry);
+    });
+    connect(TesCheckListBox, &QListWidget::itemDoubleClicked, this, [this] { TesCheckListBoxDblClick(); });
+    treeViewport_ = UdcTreeView->viewport();
+    listViewport_ = TesCheckListBox->viewport();
+    treeViewport_->installEventFilter(this);
+    listViewport_->installEventFilter(this);
 }
 
 TTesForm::~TTesForm() {
@@ -107,6 +222,7 @@ QWidget* TTesForm::makeTreePage() {
     UdcTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     UdcTreeView->setIndentation(20);
     UdcTreeView->setFont(windowFont(QStringLiteral("Arial"), 11));
+    UdcTreeView->setUniformRowHeights(true);
     // A node shows its state image and its reference marker side by side.
     UdcTreeView->setIconSize(QSize(2 * TesImageList::size, TesImageList::size));
     // Long headings widen the column and the tree scrolls sideways instead of cutting them.
@@ -139,6 +255,8 @@ QWidget* TTesForm::makeIndexListPage() {
     LabelMsg = makeControl<QLabel>(top, "LabelMsg", ControlKind::Label);
     // The query text may be long; it must not widen the window.
     LabelMsg->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A query holds any characters; none of them is markup.
+    LabelMsg->setTextFormat(Qt::PlainText);
     SpeedButtonStop = makeControl<QPushButton>(top, "SpeedButtonStop", ControlKind::SpeedButton);
     SpeedButtonStop->setText(QStringLiteral("Стоп"));
     SpeedButtonStop->setFlat(true);
@@ -171,6 +289,558 @@ QWidget* TTesForm::makeIndexListPage() {
     layout->addWidget(top);
     layout->addWidget(TesCheckListBox, 1);
     return TabSheetCheckBox;
+}
+
+ClassificationReader TTesForm::classification() const {
+    return ClassificationReader(workstation_.databases.space1, workstation_.settings);
+}
+
+// ---- Tree nodes -------------------------------------------------------------------
+
+const QIcon& TTesForm::nodeIcon(int state, int image) {
+    const int stateSlot = state >= kClosedState && state <= kLeafState ? state : 0;
+    QIcon& icon = nodeIcons_[static_cast<size_t>(stateSlot * 4 + iconSlot(image))];
+    if (icon.isNull()) icon = QIcon(TesImageList::nodePixmap(state, image));
+    return icon;
+}
+
+const QIcon& TTesForm::markerIcon(int image) {
+    QIcon& icon = markerIcons_[static_cast<size_t>(iconSlot(image))];
+    if (icon.isNull()) icon = TesImageList::icon(image);
+    return icon;
+}
+
+QTreeWidgetItem* TTesForm::makeNode(const std::string& text, int32_t position, int image, int state) {
+    auto* node = new QTreeWidgetItem(QStringList(fromWindowText(text)));
+    node->setData(0, kDataRole, position);
+    node->setData(0, kImageRole, image);
+    node->setData(0, kStateRole, state);
+    node->setIcon(0, nodeIcon(state, image));
+    const bool chosen = tables_.ChosenSet.contains(notationOf(text));
+    node->setCheckState(0, chosen ? Qt::Checked : Qt::Unchecked);
+    if (state == kClosedState) node->addChild(new QTreeWidgetItem(QStringList(kTemp)));
+    return node;
+}
+
+void TTesForm::setNodeState(QTreeWidgetItem* node, int state) {
+    TreeEditing editing(treeEdits_);
+    node->setData(0, kStateRole, state);
+    node->setIcon(0, nodeIcon(state, node->data(0, kImageRole).toInt()));
+}
+
+std::string TTesForm::nodeNotation(const QTreeWidgetItem* node) const {
+    // A node's text begins with the notation of its IndexTable entry.
+    const int64_t position = nodeData(node);
+    if (tables_.IndexTable.validPosition(position)) return tables_.IndexTable.text(static_cast<int>(position));
+    return std::string(notationOf(toWindowText(node->text(0))));
+}
+
+void TTesForm::showTreeTab() {
+    if (PageControlUdc->currentWidget() == TabSheetCheckBox) PageControlUdc->setCurrentWidget(TabSheetTree);
+}
+
+void TTesForm::showNode(QTreeWidgetItem* node) {
+    showTreeTab();
+    UdcTreeView->setCurrentItem(node);
+    UdcTreeView->scrollToItem(node);
+}
+
+// ---- Building, opening and restoring the tree -----------------------------------------
+
+void TTesForm::BuildTree() {
+    BusyCursor busy;
+    tables_.clear();
+    clearIndexList();
+    CachedTopRow = 0;
+    const ClassificationReader reader = classification();
+    QList<QTreeWidgetItem*> nodes;
+    {
+        TreeEditing editing(treeEdits_);
+        RepaintSuspended suspended(UdcTreeView);
+        ++treeChanges_;
+        ++treeResets_;
+        UdcTreeView->clear();
+
+        const ClassificationReader::Found root = reader.lookUpRoot();
+        if (root.found()) {
+            const bool read = reader.readRecord(ClassificationReader::RecordShelf, root.mfn);
+            if (read && root.key.compare(0, 3, "U=.") == 0) {
+                for (std::string& notation : reader.subordinates(ClassificationReader::RecordShelf)) {
+                    tables_.IndexTable.add(std::move(notation), 0);
+                }
+            }
+        }
+        for (int position = 0; position < tables_.IndexTable.count(); ++position) {
+            const std::string notation = tables_.IndexTable.text(position);
+            const ClassificationReader::Found found = reader.lookUpIndex(notation);
+            // A top-level class without a term ends the build; what was made stays.
+            if (!found.found()) break;
+            tables_.IndexTable.setValue(position, found.mfn);
+            if (!reader.readRecord(ClassificationReader::RecordShelf, found.mfn)) continue;
+            const std::string heading = reader.shownHeading(ClassificationReader::RecordShelf);
+            if (heading.empty()) continue;  // no node, but the entry stays
+            const std::string text = ClassificationReader::treeText(notation, heading);
+            const int state = reader.hasField(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag)
+                                  ? kClosedState
+                                  : kLeafState;
+            const int image = reader.nodeMarker(false);
+            QTreeWidgetItem* node = makeNode(text, position, image, state);
+            tables_.NodeMap.add(notation, node);
+            tables_.StartNodes.push_back({text, position, image, state});
+            nodes << node;
+        }
+        UdcTreeView->addTopLevelItems(nodes);
+    }
+    tables_.StartIndexTable = tables_.IndexTable;
+    if (QTreeWidgetItem* first = UdcTreeView->topLevelItem(0)) UdcTreeView->setCurrentItem(first);
+}
+
+void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
+    setNodeState(node, kOpenState);
+    QTreeWidgetItem* temp = nullptr;
+    for (int i = 0; i < node->childCount() && !temp; ++i) {
+        if (node->child(i)->text(0) == kTemp) temp = node->child(i);
+    }
+    if (!temp) return;  // opened before: the subordinates are there
+    TreeEditing editing(treeEdits_);
+    ++treeChanges_;
+    delete temp;
+
+    const int64_t position = nodeData(node);
+    if (!tables_.IndexTable.validPosition(position)) return;
+    BusyCursor busy;
+    const ClassificationReader reader = classification();
+    std::vector<std::string> notations;
+    if (reader.readRecord(ClassificationReader::RecordShelf, tables_.mfnOfNode(position))) {
+        notations = reader.subordinates(ClassificationReader::RecordShelf);
+    }
+    sortForDisplay(notations);
+    QList<QTreeWidgetItem*> children;
+    for (const std::string& notation : notations) {
+        // A notation without a term of its own lands on the next term in key order and is
+        // shown with that term's record.
+        const ClassificationReader::Found found = reader.lookUpIndex(notation);
+        if (!found.found() || !reader.readRecord(ClassificationReader::RecordShelf, found.mfn)) continue;
+        const std::string heading = reader.shownHeading(ClassificationReader::RecordShelf);
+        if (heading.empty()) continue;
+        const int entry = tables_.IndexTable.add(notation, found.mfn);
+        const int state = reader.hasField(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag)
+                              ? kClosedState
+                              : kLeafState;
+        QTreeWidgetItem* child =
+            makeNode(ClassificationReader::treeText(notation, heading), entry, reader.nodeMarker(true), state);
+        tables_.NodeMap.add(notation, child);
+        children << child;
+    }
+    if (!children.isEmpty()) {
+        RepaintSuspended suspended(UdcTreeView);
+        node->addChildren(children);
+    }
+    if (node->childCount() == 0) setNodeState(node, kLeafState);
+}
+
+void TTesForm::UdcTreeViewCollapsing(QTreeWidgetItem* node) {
+    // A node left without subordinates keeps its page of text.
+    if (node->childCount() > 0) setNodeState(node, kClosedState);
+}
+
+// The nodes carry their check boxes as they open and close; only marks left behind by a
+// change of the chosen indexes need the sync.
+void TTesForm::UdcTreeViewExpanded(QTreeWidgetItem*) { UdcTreeViewGetImageIndex(); }
+
+void TTesForm::UdcTreeViewCollapsed(QTreeWidgetItem*) { UdcTreeViewGetImageIndex(); }
+
+void TTesForm::TreeInitBitBtnClick() {
+    BusyCursor busy;
+    {
+        TreeEditing editing(treeEdits_);
+        RepaintSuspended suspended(UdcTreeView);
+        ++treeChanges_;
+        ++treeResets_;
+        UdcTreeView->clear();
+        tables_.NodeMap.clear();
+        QList<QTreeWidgetItem*> nodes;
+        for (const StartNode& start : tables_.StartNodes) {
+            QTreeWidgetItem* node = makeNode(start.text, start.data, start.image, start.state);
+            tables_.NodeMap.add(std::string(notationOf(start.text)), node);
+            nodes << node;
+        }
+        UdcTreeView->addTopLevelItems(nodes);
+    }
+    tables_.IndexTable = tables_.StartIndexTable;
+    CachedTopRow = 0;
+    clearIndexList();
+    showTreeTab();
+    if (QTreeWidgetItem* first = UdcTreeView->topLevelItem(0)) UdcTreeView->setCurrentItem(first);
+}
+
+void TTesForm::UdcTreeViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint position) {
+    if (button != Qt::RightButton) return;
+    popupAllowed_ = false;
+    QTreeWidgetItem* node = UdcTreeView->itemAt(position);
+    if (!node) return;
+    UdcTreeView->setCurrentItem(node);
+    // The node's row starts right of its indent and button; its label (check box, images
+    // and text) is as wide as the delegate makes it, and the rest of the row is empty.
+    const QRect row = UdcTreeView->visualItemRect(node);
+    const QModelIndex index = UdcTreeView->indexFromItem(node);
+    QStyleOptionViewItem option;
+    option.initFrom(UdcTreeView);
+    option.font = UdcTreeView->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.decorationSize = UdcTreeView->iconSize();
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.rect = row;
+    option.widget = UdcTreeView;
+    const int labelWidth = UdcTreeView->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    popupAllowed_ = position.x() >= row.left() && position.x() < row.left() + labelWidth;
+}
+
+// ---- Locating an index -------------------------------------------------------------
+
+void TTesForm::reportMissingParent(const std::string& notation) {
+    const QString text = QStringLiteral("Верхний индекс у ") + fromWindowText(notation) + QStringLiteral(" не найден");
+    QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TTesForm::reportLongNotation(const std::string& notation) {
+    const QString text = workstation_.message(kLongNotationMessage) + QLatin1Char(' ') + fromWindowText(notation);
+    QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TTesForm::LocateIndex(const std::string& target) {
+    if (!ClassificationReader::fitsKey(target)) {
+        reportLongNotation(target);
+        return;
+    }
+    const QPointer<QWidget> self(this);
+    std::optional<BusyCursor> busy(std::in_place);
+
+    // Already in the tree: select the first node whose notation is the target exactly.
+    if (tables_.IndexTable.contains(target)) {
+        const uint64_t changes = treeChanges_;
+        int compared = 0;
+        for (QTreeWidgetItemIterator it(UdcTreeView); *it; ++it) {
+            if (++compared % kNodesBetweenMessages == 0) {
+                if (!letMessagesRun(self)) return;
+                if (treeChanges_ != changes) return;  // the reader changed the tree meanwhile
+            }
+            const int64_t position = nodeData(*it);
+            if (tables_.IndexTable.validPosition(position) &&
+                tables_.IndexTable.text(static_cast<int>(position)) == target) {
+                showNode(*it);
+                return;
+            }
+        }
+    }
+
+    // Climb by the "D=" terms to an index that has a node. The climb ends with the
+    // message for a missing higher index when a parent cannot be read or comes round
+    // again (look-ups land on the next term when the exact one is missing, so a damaged
+    // classification can lead in a circle).
+    const ClassificationReader reader = classification();
+    std::vector<std::string> path{target};
+    std::unordered_set<std::string> onPath{upperKey(target)};
+    std::string current = target;
+    for (;;) {
+        const ClassificationReader::Found found = reader.lookUpParent(current);
+        std::string parent;
+        if (found.found() && reader.readRecord(ClassificationReader::RecordShelf, found.mfn)) {
+            parent = reader.notation(ClassificationReader::RecordShelf);
+        }
+        if (parent.empty() || !onPath.insert(upperKey(parent)).second) {
+            busy.reset();
+            reportMissingParent(current);
+            return;
+        }
+        if (!ClassificationReader::fitsKey(parent)) {
+            busy.reset();
+            reportLongNotation(parent);
+            return;
+        }
+        path.push_back(parent);
+        if (tables_.NodeMap.contains(parent)) break;
+        current = std::move(parent);
+    }
+
+    // Open the branches from the ancestor down towards the target.
+    QTreeWidgetItem* node = tables_.NodeMap.value(tables_.NodeMap.indexOf(path.back()));
+    const uint64_t resets = treeResets_;
+    {
+        RepaintSuspended suspended(UdcTreeView);
+        for (size_t step = path.size() - 1; step > 0; --step) {
+            node->setExpanded(true);
+            if (!letMessagesRun(self)) return;
+            if (treeResets_ != resets) return;  // the nodes on the way are gone
+            const int next = tables_.NodeMap.indexOf(path[step - 1]);
+            if (next >= 0) node = tables_.NodeMap.value(next);
+        }
+    }
+    showNode(node);
+}
+
+// ---- The index list ------------------------------------------------------------------
+
+std::string TTesForm::entryText(const QListWidgetItem* entry) const { return toWindowText(entry->text()); }
+
+void TTesForm::setEntryMark(QListWidgetItem* entry, bool marked) {
+    if (!entry) return;
+    const bool enabled = MarkEventsEnabled;
+    MarkEventsEnabled = false;
+    entry->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+    MarkEventsEnabled = enabled;
+}
+
+QListWidgetItem* TTesForm::entryWithText(const std::string& text) const {
+    for (int i = 0; i < TesCheckListBox->count(); ++i) {
+        if (sameText(entryText(TesCheckListBox->item(i)), text)) return TesCheckListBox->item(i);
+    }
+    return nullptr;
+}
+
+QListWidgetItem* TTesForm::entryWithNotation(const std::string& notation) const {
+    for (int i = 0; i < TesCheckListBox->count(); ++i) {
+        if (notationOf(entryText(TesCheckListBox->item(i))) == notation) return TesCheckListBox->item(i);
+    }
+    return nullptr;
+}
+
+void TTesForm::clearIndexList() {
+    TesCheckListBox->clear();
+    LabelMsg->clear();
+}
+
+QString TTesForm::currentQueryText() const {
+    // The search window's history of queries holds the query text in its fourth column.
+    QWidget* search = findChild<QWidget*>(QStringLiteral("TWRmainform"), Qt::FindDirectChildrenOnly);
+    auto* history = search ? search->findChild<QTableWidget*>(QStringLiteral("QueryGrid")) : nullptr;
+    if (!history || history->currentRow() < 0) return {};
+    const QTableWidgetItem* query = history->item(history->currentRow(), 3);
+    return query ? query->text() : QString();
+}
+
+void TTesForm::FillIndexList() {
+    if (filling_) return;  // a click that a running fill let through
+    const QPointer<QWidget> self(this);
+    filling_ = true;
+    BusyCursor busy;
+    SpeedButtonStop->setEnabled(true);
+    StopRequested = false;
+    if (PageControlUdc->currentWidget() != TabSheetCheckBox) PageControlUdc->setCurrentWidget(TabSheetCheckBox);
+    LabelMsg->setText(currentQueryText());
+    LabelMsg->repaint();
+    if (!letMessagesRun(self)) return;
+    tables_.IndexKinds.clear();
+
+    const ClassificationReader reader = classification();
+    const std::vector<int32_t> found = tables_.FoundMfnList;
+    {
+        RepaintSuspended suspended(TesCheckListBox);
+        // The list lays all its entries out again whenever window messages run after a
+        // change, which would make a fill take the square of its length; the reader sees
+        // nothing of the list until the fill ends, so the entries made go into it then.
+        std::vector<std::unique_ptr<QListWidgetItem>> made;
+        for (const int32_t mfn : found) {
+            if (!letMessagesRun(self)) return;
+            if (StopRequested) break;  // the entries still waiting are dropped
+            BusyCursor::again();
+            if (!reader.readRecord(ClassificationReader::RecordShelf, mfn)) continue;
+            const std::string heading = reader.shownHeading(ClassificationReader::RecordShelf);
+            if (heading.empty()) continue;
+            const std::string notation = reader.notation(ClassificationReader::RecordShelf);
+            if (notation.empty()) continue;
+            const std::string text = ClassificationReader::displayText(notation, heading);
+            const int marker = reader.entryMarker(notation);
+            auto entry = std::make_unique<QListWidgetItem>(markerIcon(marker), fromWindowText(text));
+            entry->setData(Qt::UserRole, mfn);
+            entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+            made.push_back(std::move(entry));
+            tables_.IndexKinds.add(text, marker);
+        }
+        // An entry whose index is chosen comes marked (also when the reader chose it in
+        // the tree while the fill let window messages run).
+        for (std::unique_ptr<QListWidgetItem>& entry : made) {
+            const bool chosen = tables_.ChosenSet.contains(notationOf(entryText(entry.get())));
+            entry->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+            TesCheckListBox->addItem(entry.release());
+        }
+        tables_.FoundMfnList.clear();
+    }
+    if (TesCheckListBox->count() > 0) TesCheckListBox->setCurrentRow(0);
+    SpeedButtonStop->setEnabled(false);
+    filling_ = false;
+}
+
+void TTesForm::SpeedButtonStopClick() { StopRequested = true; }
+
+void TTesForm::indexListItemChanged(QListWidgetItem* entry) {
+    if (!MarkEventsEnabled) return;
+    // Only the reader changes an entry while the flag is set: it clicked its check box,
+    // which makes the entry current as well.
+    if (TesCheckListBox->currentItem() != entry) TesCheckListBox->setCurrentItem(entry);
+    TesCheckListBoxClickCheck();
+}
+
+void TTesForm::TesCheckListBoxClickCheck() {
+    if (!MarkEventsEnabled) return;
+    const QPointer<QWidget> self(this);
+    if (!letMessagesRun(self)) return;
+    QListWidgetItem* entry = TesCheckListBox->currentItem();
+    if (!entry) return;
+    const std::string text = entryText(entry);
+    const std::string notation(notationOf(text));
+    if (entry->checkState() == Qt::Checked) {
+        if (!tables_.ChosenSet.contains(notation)) {
+            addSelectedEntry(text, entry->data(Qt::UserRole).toInt());
+            tables_.ChosenSet.insert(notation);
+        }
+        updateSelectedCounter();
+        setEntryMark(entryWithNotation(notation), true);
+    } else {
+        const int selected = selectedEntryIndex(text);
+        if (selected < 0) return;
+        delete selectedIndexList()->takeItem(selected);
+        tables_.ChosenSet.remove(notation);
+        updateSelectedCounter();
+    }
+    CachedTopRow = -1;
+    UdcTreeViewGetImageIndex();
+}
+
+void TTesForm::TesCheckListBoxDblClick() {
+    if (QListWidgetItem* entry = TesCheckListBox->currentItem()) {
+        setEntryMark(entry, entry->checkState() != Qt::Checked);
+    }
+    TesCheckListBoxClickCheck();
+}
+
+void TTesForm::TesCheckListBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint position) {
+    if (button != Qt::RightButton) return;
+    QListWidgetItem* entry = TesCheckListBox->itemAt(position);
+    listPopupAllowed_ = entry != nullptr;
+    if (entry) TesCheckListBox->setCurrentItem(entry);
+}
+
+void TTesForm::BitBtnExitClick() {
+    if (QListWidgetItem* entry = TesCheckListBox->currentItem()) {
+        LocateIndex(std::string(notationOf(entryText(entry))));
+    }
+}
+
+// ---- The chosen indexes --------------------------------------------------------------
+
+QListWidget* TTesForm::selectedIndexList() const {
+    auto* window = findChild<TSelForm*>(QString(), Qt::FindDirectChildrenOnly);
+    return window ? window->SelectListBox : nullptr;
+}
+
+void TTesForm::addSelectedEntry(const std::string& displayText, int32_t mfn) {
+    if (QListWidget* list = selectedIndexList()) list->addItem(new ChosenIndexItem(displayText, mfn));
+}
+
+int TTesForm::selectedEntryIndex(const std::string& displayText) const {
+    QListWidget* list = selectedIndexList();
+    for (int i = 0; list && i < list->count(); ++i) {
+        if (sameText(toWindowText(list->item(i)->text()), displayText)) return i;
+    }
+    return -1;
+}
+
+void TTesForm::updateSelectedCounter() {
+    QListWidget* list = selectedIndexList();
+    std::string caption = workstation_.settings.messages.text(kCounterMessage);
+    caption.resize(caption.size() >= 3 ? caption.size() - 3 : 0);
+    caption += '(';
+    caption += std::to_string(list ? list->count() : 0);
+    caption += ')';
+    ButtonSelected->setText(fromWindowText(caption));
+    ButtonSelected->setAccessibleName(ButtonSelected->text());
+    if (list) list->viewport()->update();
+}
+
+void TTesForm::treeItemChanged(QTreeWidgetItem* node) {
+    // The navigator's own changes (new nodes, images, the sync) are not the reader's.
+    if (treeEdits_ > 0) return;
+    UdcTreeCheckListBoxClickCheck(node);
+}
+
+void TTesForm::UdcTreeCheckListBoxClickCheck(QTreeWidgetItem* node) {
+    const QPointer<QWidget> self(this);
+    const uint64_t resets = treeResets_;
+    if (!letMessagesRun(self) || treeResets_ != resets || !node) return;
+    const int64_t position = nodeData(node);
+    if (position < 0) return;
+    const std::string text = toWindowText(node->text(0));
+    const std::string notation = nodeNotation(node);
+    if (node->checkState(0) == Qt::Checked) {
+        if (!tables_.ChosenSet.contains(notation)) {
+            addSelectedEntry(text, tables_.mfnOfNode(position));
+            tables_.ChosenSet.insert(notation);
+            setEntryMark(entryWithText(text), true);
+            for (int i = 0; i < TesCheckListBox->count(); ++i) {
+                QListWidgetItem* entry = TesCheckListBox->item(i);
+                if (tables_.ChosenSet.contains(notationOf(entryText(entry)))) setEntryMark(entry, true);
+            }
+        }
+        updateSelectedCounter();
+    } else {
+        const int chosen = tables_.ChosenSet.indexOf(notation);
+        QListWidget* list = selectedIndexList();
+        if (chosen < 0 || !list || chosen >= list->count()) return;
+        delete list->takeItem(chosen);
+        setEntryMark(entryWithText(text), false);
+        setEntryMark(entryWithNotation(notation), false);
+        tables_.ChosenSet.remove(notation);
+        updateSelectedCounter();
+    }
+    // Other nodes of the same notation show the change too.
+    CachedTopRow = -1;
+    UdcTreeViewGetImageIndex();
+}
+
+void TTesForm::UdcTreeViewGetImageIndex() {
+    if (CachedTopRow != -1) return;
+    TreeEditing editing(treeEdits_);
+    for (QTreeWidgetItemIterator it(UdcTreeView); *it; ++it) {
+        if (nodeData(*it) < 0) continue;  // "temp" has no check box
+        const Qt::CheckState mark = tables_.ChosenSet.contains(nodeNotation(*it)) ? Qt::Checked : Qt::Unchecked;
+        if ((*it)->checkState(0) != mark) (*it)->setCheckState(0, mark);
+    }
+    CachedTopRow = 0;
+}
+
+// ---- Mouse and pop-up menu -----------------------------------------------------------
+
+bool TTesForm::eventFilter(QObject* watched, QEvent* event) {
+    const bool tree = watched == treeViewport_;
+    const bool list = watched == listViewport_;
+    if (!tree && !list) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (tree) UdcTreeViewMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
+        if (list) TesCheckListBoxMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
+    } else if (event->type() == QEvent::ContextMenu) {
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        bool allowed = tree ? popupAllowed_ : listPopupAllowed_;
+        QPoint at = request->pos();
+        if (request->reason() != QContextMenuEvent::Mouse) {
+            // From the keyboard: the menu of the node or entry at hand.
+            const QRect current = tree ? (UdcTreeView->currentItem()
+                                              ? UdcTreeView->visualItemRect(UdcTreeView->currentItem())
+                                              : QRect())
+                                       : (TesCheckListBox->currentItem()
+                                              ? TesCheckListBox->visualItemRect(TesCheckListBox->currentItem())
+                                              : QRect());
+            allowed = current.isValid();
+            at = current.center();
+        }
+        if (allowed) PopupMenuUdc->popup(static_cast<QWidget*>(watched)->mapToGlobal(at));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace veskoudc

@@ -7,20 +7,40 @@
 // Some behaviours come with Qt's controls and need no extra controls of their own:
 // - the check column beside the tree is the tree items' own check boxes, so there is no
 //   UdcTreeCheckListBox kept row by row beside the tree, nor its PanelCheckTree and
-//   PanelStub;
+//   PanelStub: a node carries its mark wherever it scrolls, opens or closes, and the
+//   marking rule of the check column runs when the reader changes a node's check box;
 // - the lists scroll sideways by themselves, so there is no PanelDown with ScrollBarUdc
 //   under the index list.
+//
+// Tree nodes: the text is the notation, one space and the heading (plain text, cut to
+// 255 characters); Qt::UserRole holds the node's position in IndexTable,
+// Qt::UserRole + 1 its reference marker (-1, 4, 5 or 6) and Qt::UserRole + 2 its state
+// image (1 closed with subordinates, 2 open, 3 without subordinates); the icon shows
+// both. A node with subordinates not yet read has one child "temp" without data.
+//
+// Index list entries: the notation, one space and the heading, with the record's MFN as
+// Qt::UserRole, the reference marker as icon and a check box.
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "udc/classification.h"
+#include "udc/navigator_tables.h"
 
 class QLabel;
 class QMenu;
 class QAction;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace veskoudc {
 
@@ -41,6 +61,70 @@ public:
 
     // Says on the tree's page why the navigator stays empty: no database could be opened.
     void showNothingOpened(const QString& reason);
+
+    // The navigator's tables: the search window fills FoundMfnList, the companion
+    // windows read and change the chosen indexes.
+    NavigatorTables& tables() { return tables_; }
+    const NavigatorTables& tables() const { return tables_; }
+    // The classification on the searched database's space.
+    ClassificationReader classification() const;
+
+    // The tree (Qt's itemExpanded and itemCollapsed signals run the pairs of handlers).
+    // BuildTree runs once, when the search window has opened the databases: it empties
+    // the tables, the tree and the index list and builds the top level from "U=.".
+    void BuildTree();
+    // Opens a node, reading its subordinates the first time (sorted for display).
+    void UdcTreeViewExpanding(QTreeWidgetItem* node);
+    void UdcTreeViewCollapsing(QTreeWidgetItem* node);
+    void UdcTreeViewExpanded(QTreeWidgetItem* node);
+    void UdcTreeViewCollapsed(QTreeWidgetItem* node);
+    // Gives the tree back its start-up state; subordinates read since are forgotten.
+    void TreeInitBitBtnClick();
+    // A press on the tree's viewport at position: the right button selects the node there
+    // and decides whether the pop-up menu may open (popupAllowed).
+    void UdcTreeViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    bool popupAllowed() const { return popupAllowed_; }
+    // Shows the index of a notation (window text) in the tree, opening the branches down
+    // to it. A notation whose parents cannot be found is reported ("Верхний индекс у ...
+    // не найден", caption "Внимание!"), and so is one longer than a term key holds.
+    void LocateIndex(const std::string& notation);
+
+    // The index list.
+    // Adds an entry for every record of FoundMfnList, then empties it; "Стоп" ends it.
+    void FillIndexList();
+    void SpeedButtonStopClick();
+    // The marking rule of the index list, for its current entry.
+    void TesCheckListBoxClickCheck();
+    void TesCheckListBoxDblClick();
+    void TesCheckListBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    // Shows the current entry's index in the tree.
+    void BitBtnExitClick();
+
+    // The chosen indexes.
+    // The marking rule of the check column, for a node whose check box the reader changed.
+    void UdcTreeCheckListBoxClickCheck(QTreeWidgetItem* node);
+    // The check-column sync: when CachedTopRow is -1, every node's check box is set to
+    // whether its notation is chosen; then CachedTopRow is 0.
+    void UdcTreeViewGetImageIndex();
+    // Adds an entry to the selected-index list (the list of TSelForm).
+    void addSelectedEntry(const std::string& displayText, int32_t mfn);
+    // The first entry of the selected-index list equal to displayText, or -1.
+    int selectedEntryIndex(const std::string& displayText) const;
+    // SelectedCounter: ButtonSelected's caption shows the selected-index list's size.
+    void updateSelectedCounter();
+    // The selected-index list, or null while the selected-indexes window does not exist.
+    QListWidget* selectedIndexList() const;
+
+    // Off while the navigator itself sets or clears marks of the index list, so that the
+    // index list's marking rule does not run for them.
+    bool MarkEventsEnabled = true;
+    // Set by "Стоп": ends a running FillIndexList.
+    bool StopRequested = false;
+    // The tree's check boxes need a sync (UdcTreeViewGetImageIndex) when -1. With the
+    // check column made of the nodes' own check boxes it no longer holds a row: a node
+    // carries its mark as it scrolls, opens and closes, and only a change of the chosen
+    // indexes can leave marks behind.
+    int CachedTopRow = 0;
 
     // The button column, top to bottom.
     QPushButton* ButtonSelected;
@@ -65,12 +149,58 @@ public:
     QMenu* PopupMenuUdc;
     QAction* FullDiscr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeButtonColumn();
     QWidget* makeTreePage();
     QWidget* makeIndexListPage();
+    void connectHandlers();
+
+    // A node for the index of notation whose record is on the record shelf, at position
+    // data of IndexTable, with its marker, state image, check box and "temp" child.
+    QTreeWidgetItem* makeNode(const std::string& text, int32_t data, int image, int state);
+    void setNodeState(QTreeWidgetItem* node, int state);
+    const QIcon& nodeIcon(int state, int image);
+    const QIcon& markerIcon(int image);
+    // The notation and the MFN of a node.
+    std::string nodeNotation(const QTreeWidgetItem* node) const;
+    // Selects node and brings the tree's tab to the front.
+    void showNode(QTreeWidgetItem* node);
+    void showTreeTab();
+    void clearIndexList();
+    void reportMissingParent(const std::string& notation);
+    void reportLongNotation(const std::string& notation);
+
+    // Entries of the index list: texts as window text, notations, marks.
+    std::string entryText(const QListWidgetItem* entry) const;
+    void setEntryMark(QListWidgetItem* entry, bool marked);
+    // The first index list entry whose text is text, or whose notation is notation.
+    QListWidgetItem* entryWithText(const std::string& text) const;
+    QListWidgetItem* entryWithNotation(const std::string& notation) const;
+    // The search window's current query, shown above the index list.
+    QString currentQueryText() const;
+    void indexListItemChanged(QListWidgetItem* entry);
+    void treeItemChanged(QTreeWidgetItem* node);
 
     Workstation& workstation_;
+    NavigatorTables tables_;
+    bool popupAllowed_ = false;
+    bool listPopupAllowed_ = false;
+    bool filling_ = false;
+    // Set while the navigator changes nodes itself: their itemChanged is not the reader's.
+    int treeEdits_ = 0;
+    // Loops that let window messages run notice by these whether the reader changed the
+    // tree meanwhile: treeChanges_ counts every node added or deleted, treeResets_ every
+    // time all nodes were deleted (so no node pointer held from before stays valid).
+    uint64_t treeChanges_ = 0;
+    uint64_t treeResets_ = 0;
+    // Compared by address only: events may arrive while the window is being destroyed.
+    QWidget* treeViewport_ = nullptr;
+    QWidget* listViewport_ = nullptr;
+    std::array<QIcon, 4 * 4> nodeIcons_;
+    std::array<QIcon, 4> markerIcons_;
 };
 
 }  // namespace veskoudc

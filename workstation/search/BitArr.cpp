@@ -1,0 +1,104 @@
+#include "search/BitArr.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace veskoudc {
+
+TBitList::TBitList(std::int32_t step) {
+    if (step <= 0) step = kDefaultStep;
+    const std::int32_t bytes = step / 8 + 1;
+    step_ = bytes * 8;
+    capacity_ = step_;
+    bits_.assign(static_cast<std::size_t>(bytes), 0);
+}
+
+void TBitList::SetBit(std::int32_t i, bool value) {
+    if (i < 0 || i == INT32_MAX) return;  // a size of i + 1 must fit in 32 bits
+    if (i >= size_) SetSize(i + 1);
+    const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (i & 7));
+    std::uint8_t& byte = bits_[static_cast<std::size_t>(i) >> 3];
+    if (value)
+        byte |= mask;
+    else
+        byte &= static_cast<std::uint8_t>(~mask);
+}
+
+void TBitList::SetSize(std::int32_t n) {
+    if (n < 0) return;
+    if (n > capacity_) {
+        // Every bit from the old size on is clear already, so the store keeps all it has;
+        // the vector grows geometrically behind the capacity that the step sets.
+        capacity_ = static_cast<std::int64_t>(step_) * (n / step_ + 1);
+        bits_.resize(static_cast<std::size_t>(capacity_ / 8), 0);
+    } else if (n < size_) {
+        // Clear what is cut away, the rest of n's last byte included.
+        const std::size_t keep = static_cast<std::size_t>((static_cast<std::int64_t>(n) + 7) / 8);
+        const std::size_t used = static_cast<std::size_t>(ByteCount());
+        std::fill(bits_.begin() + static_cast<std::ptrdiff_t>(keep), bits_.begin() + static_cast<std::ptrdiff_t>(used),
+                  std::uint8_t{0});
+        if (n % 8 != 0) bits_[keep - 1] &= static_cast<std::uint8_t>(0xFF00u >> (n % 8));
+    }
+    size_ = n;
+}
+
+void TBitList::Assign(const TBitList& other) {
+    if (&other == this) return;
+    SetSize(other.size_);
+    std::memcpy(bits_.data(), other.bits_.data(), static_cast<std::size_t>(ByteCount()));
+}
+
+void BitsOr(TBitList& a, TBitList& b) {
+    if (a.Size() == 0) {
+        a.Assign(b);
+        return;
+    }
+    if (b.Size() == 0) return;
+    if (a.Size() < b.Size())
+        a.SetSize(b.Size());
+    else if (b.Size() < a.Size())
+        b.SetSize(a.Size());
+    std::uint8_t* x = a.Bytes();
+    const std::uint8_t* y = b.Bytes();
+    for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] |= y[k];
+}
+
+void BitsAnd(TBitList& a, TBitList& b) {
+    if (b.Size() < a.Size())
+        a.SetSize(b.Size());
+    else if (a.Size() < b.Size())
+        b.SetSize(a.Size());
+    else
+        a.SetSize(a.Size());
+    std::uint8_t* x = a.Bytes();
+    const std::uint8_t* y = b.Bytes();
+    for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] &= y[k];
+}
+
+void BitsAndNot(TBitList& a, TBitList& b) {
+    b.SetSize(a.Size());
+    std::uint8_t* x = a.Bytes();
+    const std::uint8_t* y = b.Bytes();
+    for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] &= static_cast<std::uint8_t>(~y[k]);
+}
+
+void BitsToMfns(const TBitList& bits, TIntList& ints) {
+    ints.Clear();
+    const std::uint8_t* bytes = bits.Bytes();
+    for (std::int32_t k = 0, n = bits.ByteCount(); k < n; ++k) {
+        if (bytes[k] == 0) continue;
+        for (std::int32_t j = 0; j < 8; ++j) {
+            if (bits.Test(8 * k + j)) ints.Add(8 * k + j + 1);
+        }
+    }
+}
+
+void MfnsToBits(const TIntList& ints, TBitList& bits) {
+    bits.SetSize(0);
+    for (std::int32_t i = 0, n = ints.Count(); i < n; ++i) {
+        const std::int32_t mfn = ints.Get(i);
+        if (mfn >= 1) bits.SetBit(mfn - 1, true);
+    }
+}
+
+}  // namespace veskoudc

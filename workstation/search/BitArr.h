@@ -1,0 +1,74 @@
+// TBitList: a growable set of bits in which bit k stands for MFN k + 1, and the set
+// operations that combine search results.
+//
+// Bit i lives in byte i / 8, the most significant bit first (mask 0x80 >> i % 8). The list
+// grows in steps of bits; a list made for MFNs has as its size the highest MFN whose bit
+// was set, as long as it only grew by setting bits. Bits at or above the size are never
+// reported, and the store keeps them clear: a list cut shorter and grown again shows no
+// bit that was cut away.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "search/intarr.h"
+
+namespace veskoudc {
+
+class TBitList {
+public:
+    static constexpr std::int32_t kDefaultStep = 40000;
+
+    // A list of size 0 whose step is (step / 8 + 1) x 8 bits (a step <= 0 means 40000): one
+    // byte more than the step asked for, so 40000 gives 40008. The store holds that many
+    // bits, all clear.
+    explicit TBitList(std::int32_t step = kDefaultStep);
+
+    // 1 when bit i is set; 0 when it is clear or i < 0 or i >= Size().
+    int Test(std::int32_t i) const {
+        if (i < 0 || i >= size_) return 0;
+        return (bits_[static_cast<std::size_t>(i) >> 3] & (0x80u >> (i & 7))) != 0;
+    }
+    // i < 0 (or INT32_MAX, whose size would not fit) does nothing; i >= Size() first makes
+    // the size i + 1.
+    void SetBit(std::int32_t i, bool value);
+    // n > Capacity(): the capacity becomes step x (n / step + 1), the bits kept. n < Size():
+    // the bits from n on are cleared. The size becomes n either way (n < 0 does nothing).
+    void SetSize(std::int32_t n);
+    // SetSize(other.Size()), then the other list's bits.
+    void Assign(const TBitList& other);
+
+    std::int32_t Size() const { return size_; }
+    // Bits the store holds; a multiple of 8 (64 bits wide: step x (n / step + 1) may pass
+    // what 32 bits hold when n is near the largest MFN).
+    std::int64_t Capacity() const { return capacity_; }
+    std::int32_t Step() const { return step_; }
+    // The bytes that cover the size, ByteCount() of them.
+    std::int32_t ByteCount() const { return static_cast<std::int32_t>((static_cast<std::int64_t>(size_) + 7) / 8); }
+    const std::uint8_t* Bytes() const { return bits_.data(); }
+    std::uint8_t* Bytes() { return bits_.data(); }
+
+private:
+    std::vector<std::uint8_t> bits_;  // Capacity() / 8 bytes
+    std::int64_t capacity_ = 0;
+    std::int32_t size_ = 0;
+    std::int32_t step_ = 0;
+};
+
+// The set operations, all byte by byte over the bytes that cover the sizes.
+
+// a |= b. An empty a becomes a copy of b; an empty b changes nothing; otherwise the smaller
+// of the two (which may be b) first grows to the larger size.
+void BitsOr(TBitList& a, TBitList& b);
+// a &= b. The larger of the two (which may be b) is first cut to the smaller size, so a
+// ends with the smaller size.
+void BitsAnd(TBitList& a, TBitList& b);
+// a &= ~b. b first takes a's size.
+void BitsAndNot(TBitList& a, TBitList& b);
+// ints becomes the MFNs of the set bits (bit k is MFN k + 1), ascending; zero bytes are
+// passed over whole.
+void BitsToMfns(const TBitList& bits, TIntList& ints);
+// bits becomes the set of the MFNs in ints (items below 1 are passed over).
+void MfnsToBits(const TIntList& ints, TBitList& bits);
+
+}  // namespace veskoudc

@@ -1,0 +1,150 @@
+#include "search/Tmthrd4.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "term_reader.h"
+
+namespace veskoudc {
+
+namespace {
+
+// A field tag as the line writes it: decimal digits with an optional sign, blanks around
+// them allowed. Anything else, or a number beyond 32 bits, reads as 0.
+std::int32_t readTag(std::string_view piece) {
+    const std::size_t first = piece.find_first_not_of(' ');
+    if (first == std::string_view::npos) return 0;
+    piece = piece.substr(first, piece.find_last_not_of(' ') - first + 1);
+    bool negative = false;
+    if (piece[0] == '+' || piece[0] == '-') {
+        negative = piece[0] == '-';
+        piece.remove_prefix(1);
+    }
+    if (piece.empty()) return 0;
+    std::int64_t value = 0;
+    for (char c : piece) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX) return 0;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+TermLine parseTermLine(const std::string& line) {
+    TermLine parsed;
+    std::string s = line;
+    std::string tagText;
+    const std::size_t len = s.size();
+    const std::size_t q = s.rfind('"');
+    // A quoted term: the scope, when there is one, follows the closing quote at once.
+    if (len > 0 && s[0] == '"' && q != std::string::npos && q > 0 &&
+        (q == len - 1 || s.compare(q + 1, 2, "/(") == 0)) {
+        if (q + 3 < len - 1) tagText = s.substr(q + 3, len - 1 - (q + 3));
+        s = s.substr(1, q - 1);
+    } else if (const std::size_t p = s.find("/("); p != std::string::npos) {
+        if (p + 2 < len - 1) tagText = s.substr(p + 2, len - 1 - (p + 2));
+        s.resize(p);
+    }
+    // The scope's closing bracket is taken on trust: the last character goes whatever it is.
+    if (!s.empty() && s.back() == '$') {
+        parsed.truncated = true;
+        s.pop_back();
+    }
+    if (s.size() > TermLine::kMaxTermBytes) s.resize(TermLine::kMaxTermBytes);
+    parsed.term = std::move(s);
+    for (std::size_t start = 0; start <= tagText.size();) {
+        std::size_t comma = tagText.find(',', start);
+        if (comma == std::string::npos) comma = tagText.size();
+        const std::int32_t tag = readTag(std::string_view(tagText).substr(start, comma - start));
+        if (tag > 0) parsed.tags.Add(tag);
+        start = comma + 1;
+    }
+    return parsed;
+}
+
+TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep,
+                             const std::string& line, StartHook hook)
+    : pathStem_(pathStem), line_(parseTermLine(line)), hook_(std::move(hook)), bits_(bitStep), mfnLimit_(mfnLimit) {
+    try {
+        thread_ = std::thread(&TTrmMfnThread::Execute, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: the line finds nothing, and the window sees it finished.
+        running_.store(false, std::memory_order_release);
+    }
+}
+
+TTrmMfnThread::~TTrmMfnThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TTrmMfnThread::WaitFor() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TTrmMfnThread::Execute() {
+    try {
+        Search();
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the bits or the reader: the line keeps what it has marked.
+    }
+    running_.store(false, std::memory_order_release);
+}
+
+bool TTrmMfnThread::wanted(std::int32_t tag) const {
+    const TIntList& tags = line_.tags;
+    if (tags.Count() == 0) return true;
+    const std::int32_t* first = tags.Items();
+    return std::find(first, first + tags.Count(), tag) != first + tags.Count();
+}
+
+// The reading differs from the exports' in four ways: the key is taken as it is (the
+// window upper-cased the line), the terms keep the blanks that pad them, nothing is
+// reported (a file that does not open, or damage, simply ends the search), and segments
+// that hold no postings are passed over (the reader always does so).
+void TTrmMfnThread::Search() {
+    const std::string& term = line_.term;
+    // An empty term would begin every term of the dictionary: it finds nothing.
+    if (term.empty()) return;
+    vesko::TermReaderOptions options;
+    options.upperCaseKey = false;
+    options.stripTrailingBlanks = false;
+    options.quiet = true;
+    int opened = 0;
+    std::unique_ptr<vesko::TermReader> reader = vesko::TermReader::open(pathStem_, options, &opened);
+    if (!reader) {
+        openResult_ = opened;
+        return;
+    }
+    if (hook_) hook_(term);
+
+    char key[VESKO_TERM_SIZE] = {};
+    std::memcpy(key, term.data(), term.size());
+    const std::int32_t found = reader->find(key);
+    if (found < 0 || (found == 1 && !line_.truncated)) return;
+
+    std::int32_t hits = 0;
+    auto goOn = [this] {
+        return !terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0;
+    };
+    while (goOn()) {
+        if (std::strncmp(key, term.c_str(), term.size()) != 0) return;  // past the terms that begin with it
+        while (!terminated_.load(std::memory_order_relaxed)) {
+            const std::int32_t limit = mfnLimit_.load(std::memory_order_relaxed);
+            if (limit == 0 || reader->nextPosting() != 0) break;
+            const std::int32_t mfn = reader->posting(1);
+            if (limit > 0 && mfn > limit) break;  // postings come in ascending MFN order
+            if (!wanted(reader->posting(2))) continue;
+            bits_.SetBit(mfn - 1, true);
+            if (hits < INT32_MAX) hitCount_.store(++hits, std::memory_order_relaxed);
+        }
+        if (!line_.truncated || reader->next(key) != 0) return;
+    }
+}
+
+}  // namespace veskoudc

@@ -1,0 +1,92 @@
+// TTrmMfnThread: the worker of one term line of a query. It reads the inverted file of
+// the searched database itself, through the engine's term reader, and marks in a bit
+// list the MFNs of its term's postings (of every term that begins with it when the line
+// is truncated), optionally only those in some fields.
+//
+// Threads: the worker's body runs on a thread of its own, started by the constructor. The
+// window's thread may, while it runs, read Running() and HitCount(), write the MFN limit
+// and ask it to terminate; these four values are atomic. Everything else (the bits, the
+// opening result) belongs to the worker until Running() has returned false: running is the
+// last thing the worker writes, and reading it false makes all it wrote before visible.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "search/BitArr.h"
+#include "search/intarr.h"
+
+namespace veskoudc {
+
+// What a term line asks for: a line is a term in double quotes with an optional "$" of
+// right truncation before the closing quote, then an optional scope "/(" tags ")":
+//   "K=DOG$"/(200,210)   the term K=DOG, truncated, in fields 200 and 210 only.
+// A line without the quotes is taken as it stands, up to a "/(" when it has one.
+struct TermLine {
+    static constexpr std::size_t kMaxTermBytes = 30;  // longer terms are cut
+    std::string term;
+    bool truncated = false;
+    TIntList tags;  // the fields the postings must be in; empty: any field
+};
+TermLine parseTermLine(const std::string& line);
+
+class TTrmMfnThread {
+public:
+    // Called on the worker's own thread once the inverted file is open, before the term is
+    // looked up (tests hold a worker there to decide what it sees next).
+    using StartHook = std::function<void(const std::string& term)>;
+
+    // Parses line (upper-case, code page 866), makes the bit list with bitStep, and starts
+    // reading the inverted file of pathStem (the database path without extension) at once.
+    // mfnLimit: -1 none, 0 stop, N > 0 skip postings above MFN N.
+    TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep, const std::string& line,
+                  StartHook hook = nullptr);
+    // Asks the worker to terminate and waits for its thread.
+    ~TTrmMfnThread();
+    TTrmMfnThread(const TTrmMfnThread&) = delete;
+    TTrmMfnThread& operator=(const TTrmMfnThread&) = delete;
+
+    bool Running() const { return running_.load(std::memory_order_acquire); }
+    std::int32_t HitCount() const { return hitCount_.load(std::memory_order_relaxed); }
+    std::int32_t MfnLimit() const { return mfnLimit_.load(std::memory_order_relaxed); }
+    void SetMfnLimit(std::int32_t limit) { mfnLimit_.store(limit, std::memory_order_relaxed); }
+    // The worker stops at its next check, keeping what it has marked.
+    void Terminate() { terminated_.store(true, std::memory_order_relaxed); }
+    // Waits until the worker's thread has ended (Running() is false afterwards).
+    void WaitFor();
+
+    // Only once Running() has returned false:
+    // the MFNs found (bit MFN - 1); the window combines them and may change them.
+    TBitList& Bits() { return bits_; }
+    // 0, or -1 .. -6 when .cnt, .n01, .l01, .n02, .l02 or .ifp did not open (-7: a damaged
+    // control file).
+    int OpenResult() const { return openResult_; }
+
+    // As parsed from the line (fixed from construction on).
+    const std::string& Term() const { return line_.term; }
+    bool Truncated() const { return line_.truncated; }
+    const TIntList& Tags() const { return line_.tags; }
+
+private:
+    void Execute();
+    void Search();
+    bool wanted(std::int32_t tag) const;
+
+    const std::string pathStem_;
+    const TermLine line_;
+    StartHook hook_;
+    TBitList bits_;
+    int openResult_ = 0;
+
+    std::atomic<bool> running_{true};
+    std::atomic<bool> terminated_{false};
+    std::atomic<std::int32_t> mfnLimit_;
+    std::atomic<std::int32_t> hitCount_{0};
+
+    std::thread thread_;  // last: started once everything above is made
+};
+
+}  // namespace veskoudc

@@ -1,0 +1,47 @@
+// TIntList: a growable list of 32-bit integers. A search result is kept as one, its MFNs
+// in ascending order. The list grows by a fixed step of items, and what it reports as its
+// capacity follows that step exactly; the memory behind it may be larger, so that adding
+// a million MFNs one by one does not copy the list a thousand times.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace veskoudc {
+
+class TIntList {
+public:
+    static constexpr std::int32_t kStep = 1000;
+
+    // An empty list with room for kStep items.
+    TIntList();
+
+    // Appends value: 0, or -1 when the store could not grow (the list is unchanged). When
+    // the list is full the store first grows by the step.
+    std::int32_t Add(std::int32_t value);
+    // The item at index, or -1 when index < 0 or index >= Count().
+    std::int32_t Get(std::int32_t index) const;
+    // Resizes the store to n items when n >= Count() and n differs from the capacity.
+    void SetCapacity(std::int32_t n);
+    // n < 0 does nothing. Otherwise the capacity becomes n when n exceeds it, the items
+    // from the old count up to n are set to 0, and the count becomes n.
+    void SetCount(std::int32_t n);
+    // SetCount(0), then SetCapacity(0): the list is empty and holds no store.
+    void Clear();
+
+    std::int32_t Count() const { return count_; }
+    std::int32_t Capacity() const { return capacity_; }
+    std::int32_t Step() const { return step_; }
+    // The items in use, Count() of them.
+    const std::int32_t* Items() const { return items_.data(); }
+
+private:
+    bool resizeStore(std::int32_t n);
+
+    std::vector<std::int32_t> items_;  // items_.size() == capacity_
+    std::int32_t capacity_ = 0;
+    std::int32_t count_ = 0;
+    std::int32_t step_ = kStep;
+};
+
+}  // namespace veskoudc

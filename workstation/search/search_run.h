@@ -1,0 +1,110 @@
+// One run of a query's search lines: the references bring earlier results, every term
+// line gets a worker thread, and the sets are combined by the query's operator into a
+// list of MFNs in ascending order. The progress window drives it: start() when it is
+// shown, poll() on every tick of its timer, terminate() from its stop button.
+//
+// The combination: OR gives the union of all lines, AND their intersection, AND NOT line
+// 0's set less the union of all other lines. For AND and AND NOT the MFN limit falls as
+// soon as a smaller set is known (the smallest set for AND, line 0's for AND NOT), and
+// workers still running skip the postings above it; at 0 they stop, and the result is
+// empty.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "search/BitArr.h"
+#include "search/Tmthrd4.h"
+#include "search/intarr.h"
+
+namespace veskoudc {
+
+class SearchRun {
+public:
+    enum Operator { Or = 0, And = 1, AndNot = 2 };
+    enum class State { Running, Finished };
+
+    static constexpr std::int32_t kBitStep = 100000;
+
+    SearchRun() = default;
+    // Stops the workers still running and waits for them.
+    ~SearchRun();
+    SearchRun(const SearchRun&) = delete;
+    SearchRun& operator=(const SearchRun&) = delete;
+
+    // The inputs, set before start(). A line is window text (code page 1251), in query row
+    // order: a reference "#N" carries the result of query N (not owned: start() takes it
+    // into the run and forgets it), anything else is a term line (parseTermLine).
+    void clearLines();
+    void addLine(const std::string& text, TIntList* results = nullptr);
+    // The inverted file: the searched database's path without extension.
+    void setPathStem(const std::string& pathStem) { pathStem_ = pathStem; }
+    // Or, And or AndNot; another value is taken as Or.
+    void setOperator(int op) { operator_ = op == And || op == AndNot ? op : Or; }
+    void setBitStep(std::int32_t step) { bitStep_ = step; }
+    // Emptied by start() and filled when the run finishes (not owned). Without one the
+    // run fills a list of its own.
+    void setResultList(TIntList* result) { result_ = result; }
+    // Given to every worker (see TTrmMfnThread::StartHook).
+    void setStartHook(TTrmMfnThread::StartHook hook) { hook_ = std::move(hook); }
+
+    // Takes in the references and starts a worker per term line. Finished when no worker
+    // is needed: no lines, only references, or a result known to be empty already.
+    State start();
+    // One look at the workers: records the hit counts of those that have finished, lowers
+    // the MFN limit, and once none runs combines the sets into the result list.
+    State poll();
+    // Asks every worker to stop at its next check; each keeps what it has found, and the
+    // run finishes with that at a later poll().
+    void terminate();
+    // Stops the workers, waits for them and finishes with what they found: for a window
+    // that goes away before the run has finished.
+    void finishNow();
+
+    bool finished() const { return finished_; }
+    int op() const { return operator_; }
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    const std::string& lineText(int line) const { return lines_[static_cast<std::size_t>(line)].text; }
+    // The hit count of the line's worker once poll() has seen it finished; -1 before that
+    // and for lines without a worker.
+    std::int32_t hitCount(int line) const { return lines_[static_cast<std::size_t>(line)].hits; }
+    // The line's worker while the run has it (null for references and after finishing).
+    const TTrmMfnThread* worker(int line) const { return lines_[static_cast<std::size_t>(line)].worker.get(); }
+    std::int32_t mfnLimit() const { return mfnLimit_; }
+    int referenceCount() const { return references_; }
+    int workersStarted() const { return workersStarted_; }
+    const TIntList& result() const { return result_ ? *result_ : ownResult_; }
+
+private:
+    struct Line {
+        std::string text;
+        TIntList* results = nullptr;
+        std::unique_ptr<TTrmMfnThread> worker;
+        std::int32_t hits = -1;
+    };
+    static bool isReference(const Line& line) { return !line.text.empty() && line.text[0] == '#'; }
+    void takeReference(std::size_t i, const TIntList& results);
+    void lowerLimit(std::int32_t limit);
+    void combineAnd();
+    void combineAndNot();
+    void finish();
+
+    std::vector<Line> lines_;
+    std::string pathStem_;
+    int operator_ = Or;
+    std::int32_t bitStep_ = kBitStep;
+    TIntList* result_ = nullptr;
+    TIntList ownResult_;
+    TTrmMfnThread::StartHook hook_;
+
+    std::int32_t mfnLimit_ = -1;
+    int references_ = 0;
+    int workersStarted_ = 0;
+    std::unique_ptr<TBitList> accumulated_;
+    bool finished_ = false;
+};
+
+}  // namespace veskoudc

@@ -1,0 +1,463 @@
+// The background search without a display: parsing a term line, a worker reading an
+// inverted file built here, and a run combining the workers and earlier results by OR,
+// AND and AND NOT.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+#include <tuple>
+
+#include "codepage.h"
+#include "inverted_file_builder.h"
+#include "inverted_fixture.h"
+#include "search/search_run.h"
+#include "test_database.h"
+#include "tests/worker_gate.h"
+
+namespace veskoudc {
+namespace {
+
+using vesko::InvertedFileOptions;
+using vesko::Posting;
+using vesko::test::MessageCatcher;
+using vesko::test::TempDir;
+using Mfns = std::vector<std::int32_t>;
+using veskoudc::testing::OpenGateOnExit;
+using veskoudc::testing::WorkerGate;
+
+Mfns itemsOf(const TIntList& list) {
+    Mfns items;
+    for (std::int32_t i = 0; i < list.Count(); ++i) items.push_back(list.Get(i));
+    return items;
+}
+
+Mfns mfnsOf(const TBitList& bits) {
+    TIntList ints;
+    BitsToMfns(bits, ints);
+    return itemsOf(ints);
+}
+
+const std::string kLongTerm = "K=ABCDEFGHIJKLMNOPQRSTUVWXYZ01";  // 30 bytes
+const std::string kCyrillicTerm = vesko::test::dos("К=КОТ");
+
+// The terms of the inverted file: (term, MFN, tag). K=DOGHOUSE is a short term (10 bytes)
+// that begins the long term K=DOGHOUSES, which the dictionary's walk puts before it.
+const std::vector<std::tuple<std::string, int, int>> kPostings = {
+    {"K=CAT", 1, 200},       {"K=CAT", 2, 200},       {"K=CAT", 3, 210},    {"K=DOG", 3, 200},
+    {"K=DOG", 7, 210},       {"K=DOG", 7, 300},       {"K=DOG", 12, 200},   {"K=DOGHOUSE", 30, 200},
+    {"K=DOGHOUSES", 31, 500}, {"K=DOGMA", 5, 200},     {"K=DOGMA", 20, 300}, {"K=DOT", 9, 200},
+    {kLongTerm, 40, 200},    {kCyrillicTerm, 50, 200},
+};
+
+void buildInvertedFile(const std::string& stem, const InvertedFileOptions& options,
+                       const std::vector<std::tuple<std::string, int, int>>& postings = kPostings) {
+    vesko::InvertedFileBuilder builder(options);
+    std::string error;
+    int word = 0;
+    for (const auto& [term, mfn, tag] : postings)
+        ASSERT_TRUE(builder.add(term, Posting{mfn, tag, 1, ++word}, &error)) << error;
+    ASSERT_TRUE(builder.write(stem, &error)) << error;
+}
+
+TEST(TermLine, ParsesQuotesTruncationAndScope) {
+    struct Row {
+        const char* line;
+        std::string term;
+        bool truncated;
+        Mfns tags;
+    };
+    const Row rows[] = {
+        {"\"K=DOG$\"/(200,210)", "K=DOG", true, {200, 210}},
+        {"\"K=DOG\"", "K=DOG", false, {}},
+        {"K=DOG$/(200)", "K=DOG", true, {200}},
+        {"K=DOG", "K=DOG", false, {}},
+        {"\"K=DOG\"/(x,,-3)", "K=DOG", false, {}},
+        {"\"K=DOG\"/( 7 ,0,+9,99999999999,8x)", "K=DOG", false, {7, 9}},
+        {"\"K=DOG\"/(200", "K=DOG", false, {20}},  // the last character is taken for the bracket
+        {"\"K=DOG\"/()", "K=DOG", false, {}},
+        {"\"K=DOG", "\"K=DOG", false, {}},  // unbalanced quotes: the line as it stands
+        {"\"K=DOG$", "\"K=DOG", true, {}},
+        {"K=DOG\"", "K=DOG\"", false, {}},
+        {"\"K=DOG\"X", "\"K=DOG\"X", false, {}},
+        {"\"A\"B\"", "A\"B", false, {}},
+        {"\"/(200)\"", "/(200)", false, {}},
+        {"\"\"", "", false, {}},
+        {"\"$\"", "", true, {}},
+        {"\"", "\"", false, {}},
+        {"", "", false, {}},
+        {"\"K=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"", "K=ABCDEFGHIJKLMNOPQRSTUVWXYZ01", false, {}},
+        {"\"K=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123$\"", "K=ABCDEFGHIJKLMNOPQRSTUVWXYZ01", true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const TermLine parsed = parseTermLine(row.line);
+        EXPECT_EQ(parsed.term, row.term);
+        EXPECT_EQ(parsed.truncated, row.truncated);
+        EXPECT_EQ(itemsOf(parsed.tags), row.tags);
+    }
+}
+
+// Each row runs one worker over the inverted file, once as the builder lays it out and
+// once with small trees and every posting in a segment of its own behind an empty one.
+class WorkerTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        InvertedFileOptions options;
+        if (GetParam()) options = InvertedFileOptions{1, 1, 1, true};
+        buildInvertedFile(stem, options);
+    }
+    TempDir dir;
+    std::string stem = dir.path("db");
+};
+
+TEST_P(WorkerTest, MarksTheMfnsOfItsTerm) {
+    struct Row {
+        const char* name;
+        std::string line;
+        std::int32_t limit;
+        Mfns mfns;
+        std::int32_t hits;
+    };
+    const Row rows[] = {
+        {"a term", "\"K=DOG\"", -1, {3, 7, 12}, 4},
+        {"an absent term", "\"K=DOGS\"", -1, {}, 0},
+        {"a term that only begins others", "\"K=DO\"", -1, {}, 0},
+        {"truncated over both trees", "\"K=DOG$\"", -1, {3, 5, 7, 12, 20, 30, 31}, 8},
+        {"truncated without quotes", "K=DOG$", -1, {3, 5, 7, 12, 20, 30, 31}, 8},
+        {"truncated from a short term that begins a long one", "\"K=DOGHOUSE$\"", -1, {30, 31}, 2},
+        {"truncated from a long term", "\"K=DOGHOUSES$\"", -1, {31}, 1},
+        {"truncated, nothing begins with it", "\"K=DOGZ$\"", -1, {}, 0},
+        {"truncated beyond the last term", "\"Z=Z$\"", -1, {}, 0},
+        {"in one field", "\"K=DOG\"/(200)", -1, {3, 12}, 2},
+        {"truncated in two fields", "\"K=DOG$\"/(200,210)", -1, {3, 5, 7, 12, 30}, 5},
+        {"a scope of garbage names no field", "\"K=DOG\"/(x,,-3)", -1, {3, 7, 12}, 4},
+        {"a term longer than 30 bytes", "\"" + kLongTerm + "2345\"", -1, {40}, 1},
+        {"a term in code page 866", "\"" + kCyrillicTerm + "\"", -1, {50}, 1},
+        {"an unbalanced quote", "\"K=DOG", -1, {}, 0},
+        {"an unbalanced quote, truncated", "\"K=DOG$", -1, {}, 0},
+        {"an empty term", "\"\"", -1, {}, 0},
+        {"an empty term, truncated", "\"$\"", -1, {}, 0},
+        {"postings above the limit are not read", "\"K=DOG$\"", 10, {3, 5, 7}, 4},
+        {"a limit of 0 reads nothing", "\"K=DOG$\"", 0, {}, 0},
+    };
+    MessageCatcher messages;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTrmMfnThread worker(stem, row.limit, 16, row.line);
+        worker.WaitFor();
+        ASSERT_FALSE(worker.Running());
+        EXPECT_EQ(worker.OpenResult(), 0);
+        EXPECT_EQ(mfnsOf(worker.Bits()), row.mfns);
+        EXPECT_EQ(worker.HitCount(), row.hits);
+    }
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WorkerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& layout) {
+                             return layout.param ? "EmptySegmentsAndSmallTrees" : "AsBuilt";
+                         });
+
+class DamagedFilesTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string stem = dir.path("db");
+};
+
+TEST_F(DamagedFilesTest, AFileThatDoesNotOpenGivesItsCodeAndNoMessage) {
+    const char* extensions[] = {".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
+    MessageCatcher messages;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(extensions[i]);
+        buildInvertedFile(stem, {});
+        std::filesystem::remove(stem + extensions[i]);
+        TTrmMfnThread worker(stem, -1, 16, "\"K=DOG$\"");
+        worker.WaitFor();
+        EXPECT_EQ(worker.OpenResult(), -(i + 1));
+        EXPECT_EQ(worker.Bits().Size(), 0);
+        EXPECT_EQ(worker.HitCount(), 0);
+    }
+    TTrmMfnThread nowhere(dir.path("missing/db"), -1, 16, "\"K=DOG\"");
+    nowhere.WaitFor();
+    EXPECT_EQ(nowhere.OpenResult(), -1);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+void cutFile(const std::string& path, std::uintmax_t size) { std::filesystem::resize_file(path, size); }
+
+void overwrite(const std::string& path, std::size_t at, const std::string& bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(DamagedFilesTest, DamageEndsTheSearchWithWhatWasReadBefore) {
+    // One term with 500 postings, MFN 1 to 500, in one segment over eight blocks.
+    std::vector<std::tuple<std::string, int, int>> many;
+    for (int mfn = 1; mfn <= 500; ++mfn) many.emplace_back("K=MANY", mfn, 200);
+    MessageCatcher messages;
+
+    buildInvertedFile(stem, {}, many);
+    cutFile(stem + ".ifp", 3 * 512);
+    TTrmMfnThread cut(stem, -1, 16, "\"K=MANY\"");
+    cut.WaitFor();
+    const Mfns found = mfnsOf(cut.Bits());
+    ASSERT_FALSE(found.empty());
+    EXPECT_LT(found.size(), 500u);
+    for (std::size_t i = 0; i < found.size(); ++i) ASSERT_EQ(found[i], static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(cut.HitCount(), static_cast<std::int32_t>(found.size()));
+
+    struct Damage {
+        const char* name;
+        std::function<void()> apply;
+        int openResult;
+    };
+    const Damage damages[] = {
+        {"no postings at all", [&] { cutFile(stem + ".ifp", 0); }, 0},
+        {"a leaf of garbage", [&] { overwrite(stem + ".l01", 0, std::string(64, '\xFF')); }, 0},
+        {"a control file cut short", [&] { cutFile(stem + ".cnt", 10); }, -7},
+        {"an order out of range", [&] { overwrite(stem + ".cnt", 2, std::string("\x40\x00", 2)); }, -7},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        buildInvertedFile(stem, {}, many);
+        damage.apply();
+        TTrmMfnThread worker(stem, -1, 16, "\"K=MANY$\"");
+        worker.WaitFor();
+        EXPECT_EQ(worker.OpenResult(), damage.openResult);
+        EXPECT_EQ(worker.Bits().Size(), 0);
+        EXPECT_EQ(worker.HitCount(), 0);
+    }
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+class SearchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { buildInvertedFile(stem, {}); }
+
+    // Polls the run (a millisecond apart) until done() holds; false when it never does
+    // within half a minute, so that a fault fails the test instead of hanging it.
+    template <class Done>
+    static bool pollUntil(SearchRun& run, Done done) {
+        for (int i = 0; i < 30000 && !done(); ++i) {
+            run.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    static bool runToEnd(SearchRun& run) {
+        if (run.start() == SearchRun::State::Finished) return true;
+        return pollUntil(run, [&] { return run.finished(); });
+    }
+
+    TempDir dir;
+    std::string stem = dir.path("db");
+};
+
+TEST_F(SearchRunTest, CombinesTermsAndReferencesByTheOperator) {
+    // Results of earlier queries, referred to as #1 to #4.
+    TIntList earlier[4];
+    const Mfns earlierItems[4] = {{3, 9, 50}, {}, {7, 30, 31}, {3, 7}};
+    for (int i = 0; i < 4; ++i)
+        for (std::int32_t mfn : earlierItems[i]) earlier[i].Add(mfn);
+    struct Line {
+        std::string text;
+        int reference;  // 1 to 4: carries that earlier result; 0: none
+    };
+    struct Row {
+        const char* name;
+        int op;
+        std::vector<Line> lines;
+        Mfns result;
+        int workers, references;
+    };
+    const std::string cat = "\"K=CAT\"", dot = "\"K=DOT\"", dogs = "\"K=DOG$\"";
+    const Row rows[] = {
+        {"OR of two terms", 0, {{cat, 0}, {dot, 0}}, {1, 2, 3, 9}, 2, 0},
+        {"OR of a term and a reference", 0, {{cat, 0}, {"#1", 1}}, {1, 2, 3, 9, 50}, 1, 1},
+        {"OR of a term in lower-case window text", 0, {{"\"" + vesko::win1251FromUtf8Literal("к=кот") + "\"", 0}},
+         {50}, 1, 0},
+        {"AND of two terms", 1, {{dogs, 0}, {cat, 0}}, {3}, 2, 0},
+        {"AND of a reference and a term", 1, {{"#1", 1}, {"\"K=DO$\"", 0}}, {3, 9}, 1, 1},
+        {"AND NOT of three terms", 2, {{dogs, 0}, {cat, 0}, {"\"K=DOGMA\"", 0}}, {7, 12, 30, 31}, 3, 0},
+        {"AND NOT of a term less a reference", 2, {{dogs, 0}, {"#3", 3}}, {3, 5, 12, 20}, 1, 1},
+        {"AND NOT of a reference less a term", 2, {{"#1", 1}, {dot, 0}}, {3, 50}, 1, 1},
+        {"AND NOT of an empty reference starts no worker", 2, {{"#2", 2}, {dot, 0}}, {}, 0, 1},
+        {"AND with an empty reference starts no worker", 1, {{cat, 0}, {"#2", 2}}, {}, 0, 1},
+        {"OR of references only", 0, {{"#1", 1}, {"#3", 3}}, {3, 7, 9, 30, 31, 50}, 0, 2},
+        {"AND of references only", 1, {{"#1", 1}, {"#4", 4}}, {3}, 0, 2},
+        {"AND NOT of references only", 2, {{"#1", 1}, {"#4", 4}, {"#3", 3}}, {9, 50}, 0, 3},
+        {"a reference to no query adds nothing", 0, {{"#7", 0}, {cat, 0}}, {1, 2, 3}, 1, 0},
+        {"no lines", 1, {}, {}, 0, 0},
+        {"an operator out of range is OR", 5, {{cat, 0}, {dot, 0}}, {1, 2, 3, 9}, 2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SearchRun run;
+        TIntList result;
+        result.Add(999);  // emptied by the run
+        for (const Line& line : row.lines)
+            run.addLine(line.text, line.reference ? &earlier[line.reference - 1] : nullptr);
+        run.setPathStem(stem);
+        run.setOperator(row.op);
+        run.setBitStep(16);
+        run.setResultList(&result);
+        ASSERT_TRUE(runToEnd(run));
+        EXPECT_EQ(itemsOf(result), row.result);
+        EXPECT_EQ(run.workersStarted(), row.workers);
+        EXPECT_EQ(run.referenceCount(), row.references);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(itemsOf(earlier[i]), earlierItems[i]) << "#" << i + 1;
+}
+
+// The K=CAT worker is held where it starts while an empty line's worker finishes: the run
+// lowers the MFN limit to 0, the held worker, let go, stops without reading a posting, and
+// the result is empty whatever the references brought.
+TEST_F(SearchRunTest, AnEmptyLineStopsTheOtherWorkers) {
+    TIntList earlier;
+    for (std::int32_t mfn : {1, 3, 9}) earlier.Add(mfn);
+    struct Row {
+        const char* name;
+        int op;
+        std::vector<std::string> lines;  // "#1" carries the earlier result
+        int held;                        // the line of K=CAT
+    };
+    const Row rows[] = {
+        {"AND", SearchRun::And, {"\"K=NONE\"", "\"K=CAT\""}, 1},
+        {"AND after a reference", SearchRun::And, {"#1", "\"K=NONE\"", "\"K=CAT\""}, 2},
+        {"AND NOT from an empty line 0", SearchRun::AndNot, {"\"K=NONE\"", "#1", "\"K=CAT\""}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto gate = std::make_shared<WorkerGate>(std::set<std::string>{"K=CAT"});
+        SearchRun run;
+        OpenGateOnExit opener{gate};
+        run.setStartHook(WorkerGate::hookOf(gate));
+        for (const std::string& line : row.lines) run.addLine(line, line == "#1" ? &earlier : nullptr);
+        run.setPathStem(stem);
+        run.setOperator(row.op);
+        ASSERT_EQ(run.start(), SearchRun::State::Running);
+        ASSERT_TRUE(pollUntil(run, [&] { return run.mfnLimit() == 0; }));
+        ASSERT_NE(run.worker(row.held), nullptr);
+        EXPECT_EQ(run.worker(row.held)->MfnLimit(), 0);
+        EXPECT_EQ(run.hitCount(row.held), -1);  // still running
+        gate->open();
+        ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
+        EXPECT_EQ(run.hitCount(row.held), 0);  // K=CAT has three postings
+        EXPECT_EQ(run.result().Count(), 0);
+        EXPECT_EQ(run.mfnLimit(), 0);
+    }
+}
+
+// A smaller set, once known, bounds what the held worker reads.
+TEST_F(SearchRunTest, TheLimitFallsToTheSmallerSet) {
+    struct Row {
+        const char* name;
+        int op;
+        std::string free, held;  // line 0 and line 1
+        std::int32_t limit;      // once the free line has finished
+        std::int32_t heldHits;   // 8 without a limit
+        Mfns result;
+    };
+    const Row rows[] = {
+        {"AND: the smallest set's highest MFN", SearchRun::And, "\"K=DOGMA\"", "\"K=DOG$\"", 20, 6, {5, 20}},
+        {"AND NOT: line 0's highest MFN", SearchRun::AndNot, "\"K=DOT\"", "\"K=DOG$\"", 9, 4, {9}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto gate = std::make_shared<WorkerGate>(std::set<std::string>{"K=DOG"});
+        SearchRun run;
+        OpenGateOnExit opener{gate};
+        run.setStartHook(WorkerGate::hookOf(gate));
+        run.addLine(row.free);
+        run.addLine(row.held);
+        run.setPathStem(stem);
+        run.setOperator(row.op);
+        ASSERT_EQ(run.start(), SearchRun::State::Running);
+        ASSERT_TRUE(pollUntil(run, [&] { return run.mfnLimit() == row.limit; }));
+        EXPECT_EQ(run.worker(1)->MfnLimit(), row.limit);
+        gate->open();
+        ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
+        EXPECT_EQ(run.hitCount(1), row.heldHits);
+        EXPECT_EQ(itemsOf(run.result()), row.result);
+    }
+}
+
+TEST_F(SearchRunTest, StoppingKeepsWhatTheWorkersHaveFound) {
+    {
+        // At once: the held workers have found nothing.
+        auto gate = std::make_shared<WorkerGate>(std::set<std::string>{"K=CAT", "K=DOG"});
+        SearchRun run;
+        OpenGateOnExit opener{gate};
+        run.setStartHook(WorkerGate::hookOf(gate));
+        run.addLine("\"K=CAT\"");
+        run.addLine("\"K=DOG$\"");
+        run.setPathStem(stem);
+        ASSERT_EQ(run.start(), SearchRun::State::Running);
+        run.terminate();
+        gate->open();
+        ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
+        EXPECT_EQ(run.hitCount(0), 0);
+        EXPECT_EQ(run.hitCount(1), 0);
+        EXPECT_EQ(run.result().Count(), 0);
+    }
+    {
+        // After line 0 has finished: its set is the partial result.
+        auto gate = std::make_shared<WorkerGate>(std::set<std::string>{"K=DOG"});
+        SearchRun run;
+        OpenGateOnExit opener{gate};
+        run.setStartHook(WorkerGate::hookOf(gate));
+        run.addLine("\"K=CAT\"");
+        run.addLine("\"K=DOG$\"");
+        run.setPathStem(stem);
+        ASSERT_EQ(run.start(), SearchRun::State::Running);
+        ASSERT_TRUE(pollUntil(run, [&] { return run.hitCount(0) >= 0; }));
+        run.terminate();
+        gate->open();
+        ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
+        EXPECT_EQ(run.hitCount(1), 0);
+        EXPECT_EQ(itemsOf(run.result()), (Mfns{1, 2, 3}));
+    }
+}
+
+TEST_F(SearchRunTest, MissingFilesGiveAnEmptyResultAndNoMessage) {
+    MessageCatcher messages;
+    SearchRun run;
+    run.addLine("\"K=CAT\"");
+    run.addLine("\"K=DOG$\"");
+    run.setPathStem(dir.path("nowhere"));
+    ASSERT_TRUE(runToEnd(run));
+    EXPECT_EQ(run.result().Count(), 0);
+    EXPECT_EQ(run.hitCount(0), 0);
+    EXPECT_EQ(run.hitCount(1), 0);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(SearchRunTest, FinishingNowStopsAndCombines) {
+    auto gate = std::make_shared<WorkerGate>(std::set<std::string>{"K=DOG"});
+    SearchRun run;
+    run.setStartHook(WorkerGate::hookOf(gate));
+    run.addLine("\"K=CAT\"");
+    run.addLine("\"K=DOG$\"");
+    run.setPathStem(stem);
+    ASSERT_EQ(run.start(), SearchRun::State::Running);
+    ASSERT_TRUE(pollUntil(run, [&] { return run.hitCount(0) >= 0; }));
+    // The held worker is let go from another thread while finishNow() waits for it.
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate->open();
+    });
+    run.finishNow();
+    opener.join();
+    EXPECT_TRUE(run.finished());
+    EXPECT_EQ(run.hitCount(1), 0);
+    EXPECT_EQ(itemsOf(run.result()), (Mfns{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace veskoudc

@@ -1,0 +1,193 @@
+#include "udc/classification.h"
+
+#include <cstring>
+
+#include "isis32.h"
+#include "shell/Common3.h"
+#include "shell/settings.h"
+
+namespace veskoudc {
+
+static_assert(ISIS_TERM_SIZE == 31, "a term record holds a key of 30 bytes and its zero");
+static_assert(2 + ClassificationReader::kMaxNotationLength + 1 == ISIS_TERM_SIZE,
+              "a notation and its prefix fill a term record");
+
+ClassificationReader::ClassificationReader(int32_t space, const Settings& settings)
+    : space_(space), settings_(settings) {}
+
+std::string ClassificationReader::toWindow(std::string_view databaseText) const {
+    return fromDatabaseText(databaseText, settings_.conversionSwitch);
+}
+
+std::string ClassificationReader::toDatabase(std::string_view windowText) const {
+    return toDatabaseText(windowText, settings_.conversionSwitch);
+}
+
+ClassificationReader::Found ClassificationReader::lookUp(char* termRecord) const {
+    Found result;
+    result.postings = IsisTrmReadMap(space_, 0, termRecord);
+    result.key.assign(termRecord, strnlen(termRecord, ISIS_TERM_SIZE));
+    if (result.postings < 1) return result;
+    int32_t posting[ISIS_POSTING_WORDS] = {};
+    if (IsisTrmPostingMap(space_, 0, 1, 1, posting) == 1) result.mfn = posting[1];
+    return result;
+}
+
+// "U=" keys: the term record holds "U=" and 29 zero bytes, and the notation is copied in
+// after the prefix.
+ClassificationReader::Found ClassificationReader::lookUpIndex(std::string_view notation) const {
+    const std::string key = toDatabase(notation);
+    if (!fitsKey(key)) return {};
+    char term[ISIS_TERM_SIZE] = {'U', '='};
+    std::memcpy(term + 2, key.data(), key.size());
+    return lookUp(term);
+}
+
+// "D=" keys are copied into the term record as one zero-terminated text.
+ClassificationReader::Found ClassificationReader::lookUpParent(std::string_view notation) const {
+    const std::string notationKey = toDatabase(notation);
+    if (!fitsKey(notationKey)) return {};
+    const std::string key = "D=" + notationKey;
+    char term[ISIS_TERM_SIZE] = {};
+    std::memcpy(term, key.data(), key.size());
+    return lookUp(term);
+}
+
+ClassificationReader::Found ClassificationReader::lookUpRoot() const {
+    char term[ISIS_TERM_SIZE] = {'U', '=', '.'};
+    return lookUp(term);
+}
+
+bool ClassificationReader::readRecord(Shelf shelf, int32_t mfn) const { return IsisRecRead(space_, shelf, mfn) == 0; }
+
+int ClassificationReader::occurrences(Shelf shelf, int tag) const {
+    const int32_t count = IsisRecFieldOcc(space_, shelf, tag);
+    return count > 0 ? count : 0;
+}
+
+std::string ClassificationReader::field(Shelf shelf, int tag, int occurrence) const {
+    std::string buffer(kFieldRoom, '\0');
+    const int32_t length = IsisRecField(space_, shelf, tag, occurrence, buffer.data(), kFieldRoom);
+    buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return buffer;
+}
+
+std::string ClassificationReader::subfield(Shelf shelf, int tag, int occurrence, char code) const {
+    std::string buffer(kFieldRoom, '\0');
+    const char name[2] = {code, '\0'};
+    const int32_t length = IsisRecSubField(space_, shelf, tag, occurrence, name, buffer.data(), kFieldRoom);
+    buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return buffer;
+}
+
+std::string ClassificationReader::readHeading(Shelf shelf) const {
+    return field(shelf, 2) + field(shelf, 4) + field(shelf, 5);
+}
+
+std::string ClassificationReader::shownHeading(Shelf shelf) const { return toWindow(cleanText(readHeading(shelf))); }
+
+std::string ClassificationReader::notation(Shelf shelf) const { return toWindow(field(shelf, NotationTag)); }
+
+std::vector<std::string> ClassificationReader::subordinates(Shelf shelf) const {
+    std::vector<std::string> notations;
+    const int count = occurrences(shelf, SubordinateTag);
+    notations.reserve(static_cast<size_t>(count));
+    for (int occurrence = 1; occurrence <= count; ++occurrence) {
+        std::string notation = field(shelf, SubordinateTag, occurrence);
+        if (!notation.empty()) notations.push_back(toWindow(notation));
+    }
+    return notations;
+}
+
+// The text T gathered over the field's occurrences decides: the field counts when it
+// occurs and T is not empty at the end. An occurrence with a text ^c adds it; one
+// without makes T the referenced record's heading with its field 5 once more, or adds
+// the referenced notation itself when that record cannot be had. At expansion a
+// referenced record without field 2 adds its fields 4 and 5 and field 5 once more
+// instead of replacing T.
+bool ClassificationReader::nodeFieldCounts(int tag, bool atExpansion) const {
+    const int count = occurrences(RecordShelf, tag);
+    std::string gathered;
+    for (int occurrence = 1; occurrence <= count; ++occurrence) {
+        const std::string text = subfield(RecordShelf, tag, occurrence, 'c');
+        if (!text.empty()) {
+            gathered += text;
+            continue;
+        }
+        const std::string referenced = subfield(RecordShelf, tag, occurrence, 'b');
+        const Found found = lookUpIndex(toWindow(referenced));
+        if (found.found() && readRecord(ReferenceShelf, found.mfn)) {
+            const std::string field5 = field(ReferenceShelf, 5);
+            if (atExpansion && !hasField(ReferenceShelf, 2)) {
+                gathered += field(ReferenceShelf, 4) + field5 + field5;
+            } else {
+                gathered = readHeading(ReferenceShelf) + field5;
+            }
+        } else {
+            gathered += referenced;
+        }
+    }
+    return count > 0 && !gathered.empty();
+}
+
+// The index list's variant: an occurrence without ^c looks up the entry's own notation.
+bool ClassificationReader::entryFieldCounts(int tag, std::string_view entryNotation) const {
+    const int count = occurrences(RecordShelf, tag);
+    std::string gathered;
+    for (int occurrence = 1; occurrence <= count; ++occurrence) {
+        const std::string text = subfield(RecordShelf, tag, occurrence, 'c');
+        if (!text.empty()) {
+            gathered += text;
+            continue;
+        }
+        const Found found = lookUpIndex(entryNotation);
+        if (found.found() && readRecord(ReferenceShelf, found.mfn)) {
+            gathered = readHeading(ReferenceShelf) + field(ReferenceShelf, 5);
+        }
+    }
+    return count > 0 && !gathered.empty();
+}
+
+int ClassificationReader::markerOf(bool see, bool synonym) {
+    if (see && synonym) return BothMarker;
+    if (synonym) return SynonymMarker;
+    if (see) return SeeMarker;
+    return NoMarker;
+}
+
+int ClassificationReader::nodeMarker(bool atExpansion) const {
+    const bool see = nodeFieldCounts(SeeTag, atExpansion);
+    const bool synonym = nodeFieldCounts(SynonymTag, atExpansion);
+    return markerOf(see, synonym);
+}
+
+int ClassificationReader::entryMarker(std::string_view entryNotation) const {
+    const bool see = entryFieldCounts(SeeTag, entryNotation);
+    const bool synonym = entryFieldCounts(SynonymTag, entryNotation);
+    return markerOf(see, synonym);
+}
+
+std::string ClassificationReader::cleanText(std::string_view text) {
+    std::string cleaned;
+    cleaned.reserve(text.size());
+    bool pendingSpace = false;
+    for (char c : text) {
+        if (c == '<' || c == '>') c = ' ';
+        if (c == ' ') {
+            pendingSpace = !cleaned.empty();  // spaces at the start go
+            continue;
+        }
+        if (pendingSpace) cleaned += ' ';
+        pendingSpace = false;
+        cleaned += c;
+    }
+    return cleaned;  // spaces at the end were never added
+}
+
+std::string ClassificationReader::treeText(std::string_view notation, std::string_view heading) {
+    std::string text = displayText(notation, heading);
+    if (text.size() > static_cast<size_t>(kTreeTextLength)) text.resize(kTreeTextLength);
+    return text;
+}
+
+}  // namespace veskoudc
