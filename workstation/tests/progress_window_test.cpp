@@ -19,16 +19,10 @@
 
 using namespace veskoudc;
 using veskoudc::testing::control;
+using veskoudc::testing::numberedMessages;
 using veskoudc::testing::WorkerGate;
 
 namespace {
-
-// A message file whose line n reads "m<n>".
-MessageList numberedMessages() {
-    std::vector<std::string> lines;
-    for (int n = 0; n < 736; ++n) lines.push_back("m" + std::to_string(n));
-    return MessageList(std::move(lines));
-}
 
 QList<std::int32_t> itemsOf(const TIntList& list) {
     QList<std::int32_t> items;

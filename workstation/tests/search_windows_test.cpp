@@ -28,17 +28,9 @@
 
 using namespace veskoudc;
 using veskoudc::testing::control;
+using veskoudc::testing::numberedMessages;
 
 namespace {
-
-constexpr int kMessageCount = 736;
-
-// A message file whose line n reads "m<n>", so that a text shows which message it came from.
-MessageList numberedMessages() {
-    std::vector<std::string> lines;
-    for (int n = 0; n < kMessageCount; ++n) lines.push_back("m" + std::to_string(n));
-    return MessageList(std::move(lines));
-}
 
 QString m(int n) { return QStringLiteral("m%1").arg(n); }
 

@@ -43,13 +43,6 @@ const QString kChosenHint = QStringLiteral("Показать список ото
 const QString kRelatedHint = QStringLiteral("Показать список Индексов, связанных с текущим");
 const QString kFragmentHint = QStringLiteral("Выделение фрагмента УДК");
 
-// Message N is "m<N>", for every number the windows use.
-MessageList syntheticMessages() {
-    std::vector<std::string> lines;
-    for (int n = 0; n <= 735; ++n) lines.push_back("m" + std::to_string(n));
-    return MessageList(std::move(lines));
-}
-
 // The windows in the order of the start-up, the companions made with the navigator as
 // their parent.
 struct UdcWindows {
@@ -202,7 +195,7 @@ class UdcWindowsTest : public QObject {
     Q_OBJECT
 
 public:
-    UdcWindowsTest() { workstation_.settings.messages = syntheticMessages(); }
+    UdcWindowsTest() { workstation_.settings.messages = testing::numberedMessages(); }
 
 private slots:
     void init() { windows_ = std::make_unique<UdcWindows>(workstation_); }
@@ -829,7 +822,7 @@ void UdcWindowsTest::screenshots() {
     Workstation sample;
     const QString messageFile = testing::sampleDataDirectory() + QStringLiteral("/VESKOMSG.TXT");
     if (!QFile::exists(messageFile) || !sample.settings.messages.load(messageFile.toStdString())) {
-        sample.settings.messages = syntheticMessages();
+        sample.settings.messages = testing::numberedMessages();
     }
     UdcWindows windows(sample);
     fillByHand(windows);

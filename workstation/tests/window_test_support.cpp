@@ -25,6 +25,12 @@ void saveScreenshot(QWidget* window, const QString& name) {
     window->grab().save(QStringLiteral(VESKO_SCREENSHOT_DIR "/%1.png").arg(name));
 }
 
+MessageList numberedMessages() {
+    std::vector<std::string> lines;
+    for (int n = 0; n < 736; ++n) lines.push_back("m" + std::to_string(n));
+    return MessageList(std::move(lines));
+}
+
 QString sampleDataDirectory() { return QStringLiteral(VESKO_DATA_DIR); }
 
 }  // namespace veskoudc::testing

@@ -6,7 +6,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "shell/messages.h"
+
 namespace veskoudc::testing {
+
+// A message file of 736 lines whose line n reads "m<n>", so that a text shows which
+// message it came from.
+MessageList numberedMessages();
 
 // The control of window named name, of Qt class W; fails the test when it is missing.
 template <class W>
