@@ -1,0 +1,707 @@
+// The background search of a query: eight truncated terms joined by OR, by AND and by AND
+// NOT, from "run" to the finished list of MFNs (the workers started, each reading the
+// inverted file for every term that begins with its line, their bit lists combined and
+// converted into MFNs), beside the same boolean query on Xapian (wildcard expansion,
+// counting every match) and on SQLite FTS5 (prefix queries, counting every match) over
+// the same postings, all in one run and interleaved round by round so that the load of
+// the machine falls on all of them alike. The engine's figure is SearchRun's, looked at
+// every 0.2 ms; beside it the progress window (offscreen) running the same query as the
+// reader waits for it (its timer looks at the workers every 10 ms). Then the time from
+// pressing the window's stop button during the OR query to the window closing.
+//
+// The peers are favoured where a choice was open: their databases stay open between
+// queries (each worker opens the inverted file anew), they count the matches (the engine
+// makes the list of MFNs), and they hold no positions.
+//
+// FTS5 twice: as its table is made by default (a prefix query merges the doclists of
+// every term with the prefix), and with prefix indexes of 3 to 6 characters, the lengths
+// of the stems, so that each line of the query reads one prepared doclist: the best an
+// FTS5 table can do for these queries, given the stems in advance.
+//
+// Data: a generated catalogue of 1,000,000 records whose titles hold 10 to 30 words
+// (about 20,000,000 postings), drawn from 10,000 stems of 3 to 6 Cyrillic capitals (code
+// page 866), each the beginning of 20 to 40 words (about 30) and of no other word; no stem
+// begins another. Stems are drawn with a Zipf spread (stem r with weight 1 / (r + 1)) and,
+// within a stem, its words too. A query line is a stem truncated: it matches the stem's
+// words. Built once in the working directory (bench_search.*, bench_search.xapian/,
+// bench_search.fts5) and reused while bench_search.built names the same catalogue.
+//
+// Two queries: "broad", the stems of Zipf ranks 0, 2, 4, ..., 14 (each line holds 13 %
+// to 86 % of the records, and all three operators give a non-empty result), and
+// "spread", ranks 1, 5, 20, 60, 200, 600, 2000, 6000 (line sizes over three orders of
+// magnitude; AND finds nothing).
+//
+//   bench_search [rounds]   rounds of measurement after one warm-up round (default 7)
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <xapian.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codepage.h"
+#include "inverted_file_builder.h"
+#include "search/mysearch4.h"
+#include "search/search_run.h"
+#include "shell/workstation.h"
+#include "term_reader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using veskoudc::TIntList;
+
+constexpr int kRecords = 1000000;
+constexpr int kStems = 10000;
+constexpr int kMinWordsPerStem = 20, kMaxWordsPerStem = 40;
+constexpr int kMinTitle = 10, kMaxTitle = 30;
+constexpr std::uint32_t kSeed = 20240614;
+const std::string kDatabase = "bench_search";
+const std::string kXapian = "bench_search.xapian";
+const std::string kSqlite = "bench_search.fts5";
+const std::string kStamp = "bench_search.built";
+// How often the SearchRun measurement looks at its workers (the window looks every 10 ms).
+constexpr auto kPollInterval = std::chrono::microseconds(200);
+
+const char* const kOperatorNames[] = {"OR", "AND", "AND NOT"};
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// ---------------------------------------------------------------------------------------
+// The catalogue
+
+struct Vocabulary {
+    std::vector<std::string> stems;  // by Zipf rank: code page 866 capitals, without "K="
+    std::vector<int> firstWord;      // words of stem s: firstWord[s] .. firstWord[s + 1] - 1
+    std::vector<std::string> words;  // stem and ending, without "K="
+};
+
+std::string randomLetters(std::mt19937& random, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(0x80 + random() % 32);
+    return s;
+}
+
+Vocabulary makeVocabulary() {
+    std::mt19937 random(kSeed);
+    Vocabulary v;
+    std::set<std::string> stems;
+    std::uniform_int_distribution<int> stemLength(3, 6);
+    while (static_cast<int>(v.stems.size()) < kStems) {
+        const std::string s = randomLetters(random, stemLength(random));
+        bool clash = false;
+        for (std::size_t n = 3; n < s.size() && !clash; ++n) clash = stems.count(s.substr(0, n)) > 0;
+        auto after = stems.lower_bound(s);
+        if (after != stems.end() && after->compare(0, s.size(), s) == 0) clash = true;
+        if (clash) continue;
+        stems.insert(s);
+        v.stems.push_back(s);
+    }
+    std::uniform_int_distribution<int> wordCount(kMinWordsPerStem, kMaxWordsPerStem);
+    std::uniform_int_distribution<int> endingLength(1, 6);
+    for (const std::string& stem : v.stems) {
+        v.firstWord.push_back(static_cast<int>(v.words.size()));
+        std::set<std::string> endings;
+        const int n = wordCount(random);
+        if (random() % 4 == 0) endings.insert("");  // the stem alone is a word too
+        while (static_cast<int>(endings.size()) < n) endings.insert(randomLetters(random, endingLength(random)));
+        std::vector<std::string> shuffled(endings.begin(), endings.end());
+        std::shuffle(shuffled.begin(), shuffled.end(), random);  // the Zipf rank within the stem
+        for (const std::string& e : shuffled) v.words.push_back(stem + e);
+    }
+    v.firstWord.push_back(static_cast<int>(v.words.size()));
+    return v;
+}
+
+const Vocabulary& vocabulary() {
+    static const Vocabulary v = makeVocabulary();
+    return v;
+}
+
+struct Catalogue {
+    std::vector<std::int32_t> words;  // the titles one after another, as word indexes
+    std::vector<std::int64_t> start;  // record r's title: words[start[r] .. start[r + 1])
+};
+
+Catalogue makeCatalogue() {
+    const Vocabulary& v = vocabulary();
+    std::mt19937_64 random(kSeed + 1);
+    std::vector<double> stemCumulative(kStems);
+    double sum = 0;
+    for (int i = 0; i < kStems; ++i) stemCumulative[static_cast<std::size_t>(i)] = sum += 1.0 / (i + 1);
+    std::vector<double> harmonic(kMaxWordsPerStem + 1);  // within a stem: word j with weight 1 / (j + 1)
+    for (int j = 0; j <= kMaxWordsPerStem; ++j) harmonic[static_cast<std::size_t>(j)] = (j ? harmonic[j - 1] : 0) + 1.0 / (j + 1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> titleLength(kMinTitle, kMaxTitle);
+    Catalogue c;
+    c.start.reserve(kRecords + 1);
+    c.words.reserve(static_cast<std::size_t>(kRecords) * (kMinTitle + kMaxTitle) / 2 + 1000000);
+    for (int r = 0; r < kRecords; ++r) {
+        c.start.push_back(static_cast<std::int64_t>(c.words.size()));
+        for (int n = titleLength(random); n > 0; --n) {
+            const auto stem = static_cast<int>(std::lower_bound(stemCumulative.begin(), stemCumulative.end(), unit(random) * sum) -
+                                               stemCumulative.begin());
+            const int first = v.firstWord[static_cast<std::size_t>(stem)];
+            const int count = v.firstWord[static_cast<std::size_t>(stem) + 1] - first;
+            const double u = unit(random) * harmonic[static_cast<std::size_t>(count) - 1];
+            const auto j = static_cast<int>(std::lower_bound(harmonic.begin(), harmonic.begin() + count, u) - harmonic.begin());
+            c.words.push_back(first + std::min(j, count - 1));
+        }
+    }
+    c.start.push_back(static_cast<std::int64_t>(c.words.size()));
+    return c;
+}
+
+// The token of a word for FTS5: the 32 capitals as a..z and 0..5 (its tokenizer splits
+// at "=" and wants ASCII); one character for one, so a stem's prefix stays its prefix.
+std::string ftsToken(const std::string& word) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz012345";
+    std::string t;
+    for (unsigned char c : word) t += kLetters[c - 0x80];
+    return t;
+}
+
+std::string stampText() {
+    std::ostringstream s;
+    s << "records " << kRecords << " stems " << kStems << " words per stem " << kMinWordsPerStem << ".."
+      << kMaxWordsPerStem << " title " << kMinTitle << ".." << kMaxTitle << " seed " << kSeed << " fts5 ascii detail=none, prefix 3 4 5 6\n";
+    return s.str();
+}
+
+bool dataReady() {
+    std::ifstream in(kStamp);
+    std::stringstream text;
+    text << in.rdbuf();
+    return in && text.str() == stampText();
+}
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+}
+
+void sqliteExec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) fail(std::string("SQLite: ") + (error ? error : sql));
+}
+
+void buildData() {
+    if (dataReady()) return;
+    std::filesystem::remove(kStamp);
+    const Vocabulary& v = vocabulary();
+    auto t0 = Clock::now();
+    const Catalogue c = makeCatalogue();
+    std::fprintf(stderr, "catalogue of %d records, %zu postings made in %.1f s\n", kRecords, c.words.size(),
+                 msSince(t0) / 1000);
+
+    t0 = Clock::now();
+    {
+        vesko::InvertedFileBuilder builder;
+        std::string error;
+        std::vector<std::string> terms;
+        for (const std::string& w : v.words) terms.push_back("K=" + w);
+        for (int r = 0; r < kRecords; ++r)
+            for (std::int64_t k = c.start[static_cast<std::size_t>(r)], w = 1; k < c.start[static_cast<std::size_t>(r) + 1]; ++k, ++w)
+                if (!builder.add(terms[static_cast<std::size_t>(c.words[static_cast<std::size_t>(k)])],
+                                 {r + 1, 200, 1, w}, &error))
+                    fail(error);
+        if (!builder.write(kDatabase, &error)) fail(error);
+        std::fprintf(stderr, "inverted file: %zu terms, %llu postings in %.1f s\n", builder.termCount(),
+                     static_cast<unsigned long long>(builder.postingCount()), msSince(t0) / 1000);
+    }
+
+    t0 = Clock::now();
+    {
+        std::filesystem::remove_all(kXapian);
+        Xapian::WritableDatabase db(kXapian, Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+        for (int r = 0; r < kRecords; ++r) {
+            Xapian::Document doc;
+            // Terms with their within-document frequency and no positions: a boolean query
+            // reads only the postlists.
+            for (std::int64_t k = c.start[static_cast<std::size_t>(r)]; k < c.start[static_cast<std::size_t>(r) + 1]; ++k)
+                doc.add_term("K=" + v.words[static_cast<std::size_t>(c.words[static_cast<std::size_t>(k)])]);
+            db.replace_document(static_cast<Xapian::docid>(r + 1), doc);
+            if ((r + 1) % 100000 == 0) db.commit();
+        }
+        db.commit();
+        db.close();
+        std::fprintf(stderr, "Xapian database in %.1f s\n", msSince(t0) / 1000);
+    }
+
+    t0 = Clock::now();
+    {
+        std::filesystem::remove(kSqlite);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(kSqlite.c_str(), &db) != SQLITE_OK) fail("SQLite: cannot create " + kSqlite);
+        sqliteExec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+        // Contentless, rowids only (no positions): what a boolean count needs. Table t as
+        // made by default, table p with prefix indexes.
+        sqliteExec(db, "CREATE VIRTUAL TABLE t USING fts5(title, content='', detail=none, columnsize=0, tokenize='ascii')");
+        sqliteExec(db, "CREATE VIRTUAL TABLE p USING fts5(title, content='', detail=none, columnsize=0, tokenize='ascii', "
+                       "prefix='3 4 5 6')");
+        std::vector<std::string> tokens;
+        for (const std::string& w : v.words) tokens.push_back(ftsToken(w));
+        for (const char* table : {"t", "p"}) {
+            sqliteExec(db, "BEGIN");
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + table + "(rowid, title) VALUES (?, ?)").c_str(), -1, &insert,
+                               nullptr);
+            std::string text;
+            for (int r = 0; r < kRecords; ++r) {
+                text.clear();
+                for (std::int64_t k = c.start[static_cast<std::size_t>(r)]; k < c.start[static_cast<std::size_t>(r) + 1]; ++k) {
+                    text += tokens[static_cast<std::size_t>(c.words[static_cast<std::size_t>(k)])];
+                    text += ' ';
+                }
+                sqlite3_bind_int64(insert, 1, r + 1);
+                sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+                if (sqlite3_step(insert) != SQLITE_DONE) fail(std::string("SQLite: ") + sqlite3_errmsg(db));
+                sqlite3_reset(insert);
+            }
+            sqlite3_finalize(insert);
+            sqliteExec(db, "COMMIT");
+            // One segment, as a table built once would be.
+            sqliteExec(db, (std::string("INSERT INTO ") + table + "(" + table + ") VALUES ('optimize')").c_str());
+        }
+        sqlite3_close(db);
+        std::fprintf(stderr, "SQLite FTS5 table in %.1f s\n", msSince(t0) / 1000);
+    }
+    std::ofstream(kStamp) << stampText();
+}
+
+// ---------------------------------------------------------------------------------------
+// The queries and the three ways of running them
+
+struct Query {
+    const char* name;
+    std::vector<int> ranks;  // the stems' Zipf ranks, in line order
+};
+
+const Query kQueries[] = {
+    {"broad", {0, 2, 4, 6, 8, 10, 12, 14}},
+    {"spread", {1, 5, 20, 60, 200, 600, 2000, 6000}},
+};
+
+std::string stemOf(int rank) { return "K=" + vocabulary().stems[static_cast<std::size_t>(rank)]; }
+
+// A search line as the query window makes it: window text (code page 1251), quoted, "$".
+std::string searchLine(int rank) {
+    std::string s = stemOf(rank);
+    vesko::dosToWin(s.data(), s.size());
+    return "\"" + s + "$\"";
+}
+
+struct Outcome {
+    double ms = 0;
+    double cpuMs = 0;
+    std::int64_t count = -1;
+};
+
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+std::string absoluteStem() { return (std::filesystem::current_path() / kDatabase).string(); }
+
+// From the lines given to the run to the result list filled; hits receives each line's
+// postings.
+Outcome runEngine(const Query& q, int op, std::vector<std::int32_t>* hits = nullptr) {
+    Outcome o;
+    TIntList result;
+    const double cpu0 = processCpuMs();
+    const auto t0 = Clock::now();
+    {
+        veskoudc::SearchRun run;
+        for (int rank : q.ranks) run.addLine(searchLine(rank));
+        run.setPathStem(absoluteStem());
+        run.setOperator(op);
+        run.setBitStep(veskoudc::SearchRun::kBitStep);
+        run.setResultList(&result);
+        if (run.start() == veskoudc::SearchRun::State::Running)
+            while (run.poll() == veskoudc::SearchRun::State::Running) std::this_thread::sleep_for(kPollInterval);
+        o.ms = msSince(t0);
+        if (hits) {
+            hits->clear();
+            for (int i = 0; i < run.lineCount(); ++i) hits->push_back(run.hitCount(i));
+        }
+    }
+    o.cpuMs = processCpuMs() - cpu0;
+    o.count = result.Count();
+    return o;
+}
+
+Outcome runXapian(Xapian::Database& db, const Query& q, int op) {
+    Outcome o;
+    const double cpu0 = processCpuMs();
+    const auto t0 = Clock::now();
+    std::vector<Xapian::Query> parts;
+    for (int rank : q.ranks) parts.emplace_back(Xapian::Query::OP_WILDCARD, stemOf(rank));
+    const Xapian::Query::op ops[] = {Xapian::Query::OP_OR, Xapian::Query::OP_AND, Xapian::Query::OP_AND_NOT};
+    Xapian::Enquire enquire(db);
+    enquire.set_query(Xapian::Query(ops[op], parts.begin(), parts.end()));
+    enquire.set_weighting_scheme(Xapian::BoolWeight());
+    enquire.set_docid_order(Xapian::Enquire::ASCENDING);
+    // No documents wanted, but every match checked: the count is exact.
+    const Xapian::MSet mset = enquire.get_mset(0, 0, db.get_doccount());
+    o.ms = msSince(t0);
+    o.cpuMs = processCpuMs() - cpu0;
+    if (mset.get_matches_lower_bound() != mset.get_matches_upper_bound()) fail("Xapian's count is not exact");
+    o.count = mset.get_matches_estimated();
+    return o;
+}
+
+std::string ftsQuery(const Query& q, int op) {
+    std::string s;
+    for (std::size_t i = 0; i < q.ranks.size(); ++i) {
+        std::string term(1, '"');
+        term.append(ftsToken(vocabulary().stems[static_cast<std::size_t>(q.ranks[i])])).append("\"*");
+        if (i == 0) {
+            s = term;
+            if (op == 2) s += " NOT (";
+        } else {
+            s += op == 0 ? " OR " : op == 1 ? " AND " : i == 1 ? "" : " OR ";
+            s += term;
+        }
+    }
+    if (op == 2) s += ")";
+    return s;
+}
+
+// table: "t" as made by default, "p" with prefix indexes.
+Outcome runSqlite(sqlite3* db, const char* table, const Query& q, int op) {
+    Outcome o;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table + " WHERE " + table + " MATCH ?";
+    const double cpu0 = processCpuMs();
+    const auto t0 = Clock::now();
+    sqlite3_stmt* count = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) != SQLITE_OK)
+        fail(std::string("SQLite: ") + sqlite3_errmsg(db));
+    const std::string match = ftsQuery(q, op);
+    sqlite3_bind_text(count, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(count) != SQLITE_ROW) fail(std::string("SQLite: ") + sqlite3_errmsg(db));
+    o.count = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    o.ms = msSince(t0);
+    o.cpuMs = processCpuMs() - cpu0;
+    return o;
+}
+
+// The progress window from its making to its closing itself with the result.
+Outcome runWindow(veskoudc::Workstation& workstation, const Query& q, int op) {
+    Outcome o;
+    TIntList result;
+    const double cpu0 = processCpuMs();
+    const auto t0 = Clock::now();
+    veskoudc::TMySearchForm form(workstation, nullptr);
+    for (int rank : q.ranks) form.addLine(searchLine(rank));
+    form.setPathStem(absoluteStem());
+    form.setOperator(op);
+    form.setBitStep(veskoudc::SearchRun::kBitStep);
+    form.setResultList(&result);
+    QObject::connect(&form, &QDialog::finished, [&] { o.ms = msSince(t0); });
+    form.exec();
+    o.cpuMs = processCpuMs() - cpu0;
+    o.count = result.Count();
+    return o;
+}
+
+struct StopTrial {
+    double ms = 0;            // from the click to the window closed
+    int runningAtClick = 0;   // workers still running when the button was pressed
+    std::int64_t count = 0;   // the partial result's size
+};
+
+// The OR query in the window, its stop button pressed delayMs after the window was made.
+StopTrial stopTrial(veskoudc::Workstation& workstation, const Query& q, double delayMs) {
+    StopTrial t;
+    TIntList result;
+    veskoudc::TMySearchForm form(workstation, nullptr);
+    for (int rank : q.ranks) form.addLine(searchLine(rank));
+    form.setPathStem(absoluteStem());
+    form.setOperator(0);
+    form.setBitStep(veskoudc::SearchRun::kBitStep);
+    form.setResultList(&result);
+    Clock::time_point pressed;
+    auto* button = form.findChild<QPushButton*>(QStringLiteral("TerminateBitBtn"));
+    if (!button) fail("the progress window has no TerminateBitBtn");
+    QTimer::singleShot(static_cast<int>(std::lround(delayMs)), &form, [&] {
+        const veskoudc::SearchRun& run = form.searchRun();
+        for (int i = 0; i < run.lineCount(); ++i)
+            if (run.worker(i) && run.worker(i)->Running()) ++t.runningAtClick;
+        pressed = Clock::now();
+        button->click();
+    });
+    QObject::connect(&form, &QDialog::finished, [&] { t.ms = msSince(pressed); });
+    form.exec();
+    t.count = result.Count();
+    return t;
+}
+
+// The same stop without the window, to see where the window's time goes: from terminate()
+// to the last worker seen stopped (looked at every 50 microseconds), and the final poll
+// that combines the sets and converts them into MFNs.
+struct StopParts {
+    double stoppedMs = 0;
+    double finishMs = 0;
+};
+
+StopParts stopParts(const Query& q, double delayMs) {
+    StopParts parts;
+    TIntList result;
+    veskoudc::SearchRun run;
+    for (int rank : q.ranks) run.addLine(searchLine(rank));
+    run.setPathStem(absoluteStem());
+    run.setOperator(0);
+    run.setBitStep(veskoudc::SearchRun::kBitStep);
+    run.setResultList(&result);
+    run.start();
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
+    const auto t0 = Clock::now();
+    run.terminate();
+    for (bool running = true; running;) {
+        running = false;
+        for (int i = 0; i < run.lineCount(); ++i) running = running || (run.worker(i) && run.worker(i)->Running());
+        if (running) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    parts.stoppedMs = msSince(t0);
+    const auto t1 = Clock::now();
+    run.poll();
+    parts.finishMs = msSince(t1);
+    return parts;
+}
+
+// ---------------------------------------------------------------------------------------
+// The machine's load while measuring: what the other processes used of the processors.
+
+struct CpuClock {
+    double busySeconds = 0;  // all processors, every process
+    double selfMs = 0;
+    Clock::time_point at;
+};
+
+CpuClock cpuClock() {
+    CpuClock c;
+    std::ifstream stat("/proc/stat");
+    std::string cpu;
+    unsigned long long v[10] = {};
+    stat >> cpu;
+    for (auto& x : v) stat >> x;
+    // user nice system idle iowait irq softirq steal: all but idle and iowait are busy.
+    const unsigned long long busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+    c.busySeconds = static_cast<double>(busy) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    c.selfMs = processCpuMs();
+    c.at = Clock::now();
+    return c;
+}
+
+std::string loadSince(const CpuClock& from) {
+    const CpuClock to = cpuClock();
+    const double wall = std::chrono::duration<double>(to.at - from.at).count();
+    const double others = (to.busySeconds - from.busySeconds - (to.selfMs - from.selfMs) / 1e3) / wall;
+    double load[3] = {};
+    getloadavg(load, 3);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%.0f s; other processes kept %.2f of %ld processors busy on average; load average now %.2f %.2f %.2f",
+                  wall, std::max(0.0, others), sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2]);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Terms that begin with the stem, walked as a worker walks them.
+int termsOf(int rank) {
+    vesko::TermReaderOptions options;
+    options.quiet = true;
+    int opened = 0;
+    auto reader = vesko::TermReader::open(kDatabase, options, &opened);
+    if (!reader) fail("the inverted file does not open");
+    const std::string stem = stemOf(rank);
+    char key[VESKO_TERM_SIZE] = {};
+    std::memcpy(key, stem.data(), stem.size());
+    int terms = 0;
+    for (std::int32_t r = reader->find(key); r >= 0 && key[0] && std::strncmp(key, stem.c_str(), stem.size()) == 0;
+         r = reader->next(key))
+        ++terms;
+    return terms;
+}
+
+struct Series {
+    std::vector<double> ms, cpuMs;
+    std::int64_t count = -1;
+    bool countsAgree = true;
+    void add(const Outcome& o) {
+        ms.push_back(o.ms);
+        cpuMs.push_back(o.cpuMs);
+        if (count >= 0 && o.count != count) countsAgree = false;
+        count = o.count;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
+    buildData();
+    std::printf("catalogue: %d records, about %d postings; %d stems of %d to %d words; Xapian %s, SQLite %s\n",
+                kRecords, kRecords * (kMinTitle + kMaxTitle) / 2, kStems, kMinWordsPerStem, kMaxWordsPerStem,
+                Xapian::version_string(), sqlite3_libversion());
+
+    Xapian::Database xapian(kXapian);
+    sqlite3* sqlite = nullptr;
+    if (sqlite3_open_v2(kSqlite.c_str(), &sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail("SQLite: cannot open");
+    sqliteExec(sqlite, "PRAGMA mmap_size=4000000000; PRAGMA cache_size=-1000000;");
+
+    // What each line holds, from one OR run of the line alone.
+    for (const Query& q : kQueries) {
+        std::printf("\nquery \"%s\": 8 truncated lines, stems of Zipf ranks", q.name);
+        for (int rank : q.ranks) std::printf(" %d", rank);
+        std::printf("\n  line  stem (FTS5 token)  terms  postings  records\n");
+        int terms = 0;
+        for (std::size_t i = 0; i < q.ranks.size(); ++i) {
+            std::vector<std::int32_t> hits;
+            const Query one{q.name, {q.ranks[i]}};
+            const Outcome o = runEngine(one, 0, &hits);
+            const int n = termsOf(q.ranks[i]);
+            terms += n;
+            std::printf("  %4zu  %-17s  %5d  %8d  %7lld\n", i, ftsToken(vocabulary().stems[static_cast<std::size_t>(q.ranks[i])]).c_str(),
+                        n, hits[0], static_cast<long long>(o.count));
+        }
+        std::printf("  %.1f terms per line on average\n", terms / 8.0);
+    }
+
+    // Interleaved: in every round each operator of each query in each way once, the ways'
+    // order turning from round to round. The first round warms the caches and is not
+    // counted.
+    enum { Engine, Window, XapianPeer, SqlitePeer, SqlitePrefixPeer, kWays };
+    const char* const wayNames[kWays] = {"engine", "window", "Xapian", "FTS5", "FTS5 prefix-indexed"};
+    std::map<std::string, Series> series;  // query / operator / way
+    auto key = [](const Query& q, int op, int way) {
+        return std::string(q.name) + "/" + std::to_string(op) + "/" + std::to_string(way);
+    };
+    veskoudc::Workstation workstation;
+    const CpuClock measuring = cpuClock();
+    for (int round = 0; round <= rounds; ++round) {
+        for (const Query& q : kQueries) {
+            for (int op = 0; op < 3; ++op) {
+                for (int k = 0; k < kWays; ++k) {
+                    const int way = (k + round + op) % kWays;
+                    Outcome o;
+                    switch (way) {
+                    case Engine: o = runEngine(q, op); break;
+                    case Window: o = runWindow(workstation, q, op); break;
+                    case XapianPeer: o = runXapian(xapian, q, op); break;
+                    case SqlitePeer: o = runSqlite(sqlite, "t", q, op); break;
+                    case SqlitePrefixPeer: o = runSqlite(sqlite, "p", q, op); break;
+                    }
+                    if (round > 0) series[key(q, op, way)].add(o);
+                }
+            }
+        }
+    }
+    const std::string measuringLoad = loadSince(measuring);
+
+    bool allAgree = true;
+    for (const Query& q : kQueries) {
+        std::printf("\nquery \"%s\", %d rounds: milliseconds from run to the result, median (fastest) [processor ms, "
+                    "median]\n  %-8s",
+                    q.name, rounds, "");
+        for (const char* name : wayNames) std::printf(" %-22s", name);
+        std::printf(" records found\n");
+        for (int op = 0; op < 3; ++op) {
+            std::printf("  %-8s", kOperatorNames[op]);
+            bool agree = true;
+            const std::int64_t count = series[key(q, op, Engine)].count;
+            for (int way = 0; way < kWays; ++way) {
+                const Series& s = series[key(q, op, way)];
+                char cell[64];
+                std::snprintf(cell, sizeof cell, "%.1f (%.1f) [%.0f]", median(s.ms), minimum(s.ms), median(s.cpuMs));
+                std::printf(" %-22s", cell);
+                agree = agree && s.countsAgree && s.count == count;
+            }
+            allAgree = allAgree && agree;
+            std::printf(" %lld%s\n", static_cast<long long>(count), agree ? "" : "  COUNTS DIFFER:");
+            if (!agree)
+                for (int way = 0; way < kWays; ++way)
+                    std::printf("    %s counted %lld\n", wayNames[way], static_cast<long long>(series[key(q, op, way)].count));
+        }
+        std::printf("  peer's median / engine's median (> 1: the engine is ahead)\n  %-8s", "");
+        for (int way = XapianPeer; way < kWays; ++way) std::printf(" %-22s", wayNames[way]);
+        std::printf("\n");
+        for (int op = 0; op < 3; ++op) {
+            std::printf("  %-8s", kOperatorNames[op]);
+            const double engine = median(series[key(q, op, Engine)].ms);
+            for (int way = XapianPeer; way < kWays; ++way) std::printf(" %-22.2f", median(series[key(q, op, way)].ms) / engine);
+            std::printf("\n");
+        }
+    }
+    std::printf("\nmeasuring took %s\n", measuringLoad.c_str());
+    std::printf("goal: the engine ahead of Xapian and of FTS5 on each operator; the counts %s\n",
+                allAgree ? "of all five agree" : "DIFFER");
+
+    // The stop button during the OR query of the broad query, pressed at a third of its
+    // run in the window.
+    const Query& broad = kQueries[0];
+    const double orMs = median(series[key(broad, 0, Window)].ms);
+    const CpuClock stopping = cpuClock();
+    std::vector<double> stopMs, partial, stoppedMs, finishMs;
+    int late = 0;
+    constexpr int kStopTrials = 20;
+    for (int i = 0; i < kStopTrials; ++i) {
+        const StopTrial t = stopTrial(workstation, broad, orMs / 3);
+        const StopParts parts = stopParts(broad, orMs / 3);
+        stoppedMs.push_back(parts.stoppedMs);
+        finishMs.push_back(parts.finishMs);
+        if (t.runningAtClick == 0) {
+            ++late;
+            continue;
+        }
+        stopMs.push_back(t.ms);
+        partial.push_back(static_cast<double>(t.count));
+    }
+    const std::string lateNote =
+        late ? " (" + std::to_string(late) + " more trials came after the workers had finished)" : std::string();
+    auto maximum = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
+    std::printf("\nstop button during the OR query of \"%s\", pressed %.0f ms after the window was made, %zu trials with "
+                "workers running%s:\n  click to window closed: median %.1f ms, fastest %.1f ms, slowest %.1f ms; partial "
+                "result median %.0f of %lld records\n",
+                broad.name, orMs / 3, stopMs.size(), lateNote.c_str(), median(stopMs), minimum(stopMs), maximum(stopMs),
+                median(partial), static_cast<long long>(series[key(broad, 0, Engine)].count));
+    std::printf("  without the window (SearchRun, %d trials): terminate() to every worker stopped median %.2f ms (slowest "
+                "%.2f); combining and converting the partial sets median %.2f ms (slowest %.2f)\n",
+                kStopTrials, median(stoppedMs), maximum(stoppedMs), median(finishMs), maximum(finishMs));
+    std::printf("  stopping took %s\n", loadSince(stopping).c_str());
+
+    sqlite3_close(sqlite);
+    return allAgree ? 0 : 1;
+}
