@@ -27,6 +27,9 @@
 #include <functional>
 
 #include "search/grids.h"
+#include "search/intarr.h"
+#include "search/mysearch4.h"
+#include "search/newflex.h"
 #include "search/pictures.h"
 #include "shell/Common3.h"
 #include "shell/controls.h"
@@ -642,6 +645,7 @@ bool TWRmainform::eventFilter(QObject* watched, QEvent* event) {
             if (watched == DictionGrid && DictionGridKeyDown(key)) return true;
             if (watched == TermGrid && TermGridKeyDown(key)) return true;
             if ((watched == SearchTypeComboBox || watched == KeyWordComboBox) && SelectorKeyDown(key)) return true;
+            if (watched == QueryGrid && QueryGridKeyDown(key)) return true;
             break;
         }
         case QEvent::DragEnter:
@@ -706,6 +710,12 @@ void TWRmainform::connectControls() {
     connect(ClearTermBitBtn, &QPushButton::clicked, this, &TWRmainform::ClearTermBitBtnClick);
     for (QGroupBox* group : {LogicGroup, TrancGroup}) {
         for (QRadioButton* item : group->findChildren<QRadioButton*>()) {
+    connect(RunQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::RunQueryBitBtnClick);
+    connect(SelectQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::SelectQueryBitBtnClick);
+    connect(QueryGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::SelectQueryBitBtnClick);
+    connect(DeleteQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::DeleteQueryBitBtnClick);
+    connect(QueryGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previousRow, int) { QueryGridSelectCell(row, previousRow); });
             connect(item, &QRadioButton::toggled, this, [this](bool checked) {
                 if (checked) clearResultDisplay();
             });
@@ -1054,7 +1064,14 @@ BuiltQuery TWRmainform::buildQuery() {
     for (int i = 0; i < 3; ++i) input.operatorWords[i] = workstation_.settings.messages.text(37 + i);
     input.scopeWord = workstation_.settings.messages.text(637);
     input.history = [this](const std::string& number) { return historyResults(number); };
-    input.wordForms = wordForms_;
+    // Keywords are expanded to their word forms when the catalogue names a morphology
+    // database; without one they are searched as typed.
+    std::optional<DeflexWordForms> wordForms;
+    if (workstation_.databases.space2 != 0) {
+        wordForms.emplace(workstation_.databases.application, workstation_.databases.space2,
+                          workstation_.settings.conversionSwitch);
+        input.wordForms = &*wordForms;
+    }
 
     BuiltQuery query = veskoudc::buildQuery(input);
     // The reader sees the stems that the keywords became.
@@ -1063,6 +1080,120 @@ BuiltQuery TWRmainform::buildQuery() {
         if (text != cellText(TermGrid, row, 0)) setCellText(TermGrid, row, 0, text);
     }
     return query;
+}
+
+}  // namespace veskoudc
+
+namespace veskoudc {
+
+TMySearchForm* TWRmainform::progressWindow() {
+    if (!progressWindow_) {
+        QWidget* owner = parentWidget();
+        progressWindow_ = owner ? owner->findChild<TMySearchForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!progressWindow_) progressWindow_ = new TMySearchForm(workstation_, this);
+    }
+    return progressWindow_;
+}
+
+// Runs the query of the term grid into the next free row of the history: the progress
+// window searches while it is shown, and the row keeps the result list it filled.
+void TWRmainform::RunQueryBitBtnClick() {
+    TMySearchForm* progress = progressWindow();
+    progress->setWindowTitle(QStringLiteral("Выполняется поиск..."));
+    if (navigator_) {
+        navigator_->tables().FoundMfnList.clear();
+        navigator_->clearIndexList();
+    }
+    bool termsGiven = false;
+    for (int row = 0; row < TermGrid->rowCount(); ++row) termsGiven = termsGiven || !cellText(TermGrid, row, 0).isEmpty();
+    if (!termsGiven) {
+        showWarning(this, workstation_, workstation_.message(148));
+        return;
+    }
+    int row = 0;
+    while (row < QueryGrid->rowCount() && !cellText(QueryGrid, row, 0).isEmpty()) ++row;
+    if (row == QueryGrid->rowCount()) {
+        showWarning(this, workstation_, workstation_.message(144));
+        return;
+    }
+    {
+        // The row is not numbered yet: the reader's selection rule would refuse it.
+        const QSignalBlocker blocker(QueryGrid);
+        QueryGrid->setCurrentCell(row, 0);
+    }
+    setCellText(QueryGrid, row, 3, QString());
+
+    progress->clearLines();
+    const BuiltQuery query = buildQuery();
+    setCellText(QueryGrid, row, 3, fromWindowText(query.description));
+    for (const SearchLine& line : query.lines) progress->addLine(line.text, static_cast<TIntList*>(line.results));
+    const CatalogueEntry* searched =
+        workstation_.databases.catalogue.empty() ? nullptr : &workstation_.databases.catalogue.front();
+    progress->setPathStem(searched ? searched->invertedDirectory + searched->name : std::string());
+    const QList<QRadioButton*> operators = LogicGroup->findChildren<QRadioButton*>();
+    for (int i = 0; i < operators.size(); ++i) {
+        if (operators[i]->isChecked()) progress->setOperator(i);
+    }
+    progress->setBitStep(SearchRun::kBitStep);
+    auto results = std::make_unique<TIntList>();
+    progress->setResultList(results.get());
+    progress->exec();
+
+    if (navigator_) {
+        std::vector<int32_t>& found = navigator_->tables().FoundMfnList;
+        found.assign(results->Items(), results->Items() + results->Count());
+    }
+    const int count = results->Count();
+    setCellText(QueryGrid, row, 0, QString::number(row + 1));
+    QueryGrid->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue<void*>(results.get()));
+    if (historyLists_.size() < static_cast<size_t>(QueryGrid->rowCount())) historyLists_.resize(QueryGrid->rowCount());
+    historyLists_[static_cast<size_t>(row)] = std::move(results);
+    setCellText(QueryGrid, row, 1, fromWindowText(workstation_.databases.currentName));
+    setCellText(QueryGrid, row, 2, QString::number(count));
+    QueryGrid->setCurrentCell(row, 0);
+    showResultCount(count);
+}
+
+// Takes the selected history row's query into the first free row of the term grid as
+// the reference "#N".
+void TWRmainform::SelectQueryBitBtnClick() {
+    const int selected = QueryGrid->currentRow();
+    const QString number = selected >= 0 ? cellText(QueryGrid, selected, 0) : QString();
+    if (number.isEmpty()) return;
+    for (int row = 0; row < TermGrid->rowCount(); ++row) {
+        if (!cellText(TermGrid, row, 0).isEmpty()) continue;
+        setCellText(TermGrid, row, 0, QLatin1Char('#') + number);
+        setCellText(TermGrid, row, 2, fromWindowText(currentPrefix_));
+        setCellText(TermGrid, row, 3, QString::number(qualifierIndex()));
+        TermGrid->setCurrentCell(row, 0);
+        clearResultDisplay();
+        return;
+    }
+    showWarning(this, workstation_, workstation_.message(147));
+}
+
+// Empties the history, freeing its result lists, and with it the term grid: no reference
+// may outlive the query it names.
+void TWRmainform::DeleteQueryBitBtnClick() {
+    for (int row = 0; row < QueryGrid->rowCount() && !cellText(QueryGrid, row, 3).isEmpty(); ++row) {
+        if (QTableWidgetItem* number = QueryGrid->item(row, 0)) number->setData(Qt::UserRole, QVariant());
+        if (static_cast<size_t>(row) < historyLists_.size()) historyLists_[static_cast<size_t>(row)].reset();
+        for (int column = 0; column < QueryGrid->columnCount(); ++column) setCellText(QueryGrid, row, column, QString());
+    }
+    QueryGrid->setCurrentCell(0, 0);
+    clearTerms(false);
+}
+
+// The history is not typed into: a typed key would otherwise select a row by its text.
+bool TWRmainform::QueryGridKeyDown(QKeyEvent* event) const {
+    return isTypedCharacter(event) || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+}
+
+// Only rows that hold a query can be selected, and the first row.
+void TWRmainform::QueryGridSelectCell(int row, int previousRow) {
+    if (row <= 0 || !cellText(QueryGrid, row, 0).isEmpty()) return;
+    const QSignalBlocker blocker(QueryGrid);
+    QueryGrid->setCurrentCell(previousRow >= 0 ? previousRow : 0, 0);
 }
 
 }  // namespace veskoudc

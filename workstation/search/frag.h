@@ -13,6 +13,7 @@
 #include "search/dictionary_pager.h"
 #include "search/query_builder.h"
 #include "search/search_types.h"
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -39,6 +40,8 @@ class TWRmainform : public QDialog {
     Q_OBJECT
 public:
     TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget* parent);
+class TIntList;
+class TMySearchForm;
     // Closes the databases: the search window lives as long as the workstation.
     ~TWRmainform() override;
 
@@ -114,6 +117,17 @@ private:
     void BitBtnOutClick();
 
     Workstation& workstation_;
+    // Running the query and the history of queries. A history row is in use when its
+    // description (column 3) is set; its result list belongs to historyLists_.
+    void RunQueryBitBtnClick();
+    void SelectQueryBitBtnClick();
+    void DeleteQueryBitBtnClick();
+    void QueryGridSelectCell(int row, int previousRow);
+    bool QueryGridKeyDown(QKeyEvent* event) const;
+    // The progress window that runs the searches: the navigator's, or one of this window's
+    // own when the window stands alone.
+    TMySearchForm* progressWindow();
+
     TTesForm* navigator_;
     bool scaled_ = false;  // "Scalable": the grids' rows have shared the maximised height
     QHash<QTableWidget*, int> wideColumns_;
@@ -130,9 +144,9 @@ private:
     bool selectingType_ = false;
     std::unique_ptr<TermSlot> termSlot_;
     std::unique_ptr<DictionaryPager> pager_;
-    // The word-form expansion of keywords; set by the query run once the morphology
-    // database serves it (until then keywords are searched as typed).
-    WordForms* wordForms_ = nullptr;
+    // The result lists of the history's rows, by row; null for a row not in use.
+    std::vector<std::unique_ptr<TIntList>> historyLists_;
+    TMySearchForm* progressWindow_ = nullptr;
 
     // The page of the window.
     QTabWidget* SearchPageControl = nullptr;

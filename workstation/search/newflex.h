@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "search/query_builder.h"
+
 namespace veskoudc {
 
 class WordFormExpansion {
@@ -59,6 +61,21 @@ private:
     std::string ending_, class_, mark_;
     std::string form_;
     std::vector<std::string> found_;
+};
+
+// The word forms of the query's keywords, over the morphology database.
+class DeflexWordForms : public WordForms {
+public:
+    DeflexWordForms(std::int32_t application, std::int32_t space, bool convert)
+        : expansion_(application, space, convert) {}
+    std::string expand(const std::string& lowerCaseText) override {
+        std::string text = lowerCaseText;
+        expansion_.DeflexText(text);
+        return text;
+    }
+
+private:
+    WordFormExpansion expansion_;
 };
 
 }  // namespace veskoudc

@@ -269,7 +269,12 @@ private slots:
         QVERIFY(!search_->TermGridDragOver(key_, 0));
         QVERIFY(!search_->TermGridDragOver(history_, -1));
         QVERIFY(!search_->TermGridDragOver(history_, 8));
+        // An unused row cannot even be selected, except the first.
         history_->setCurrentCell(4, 0);
+        QCOMPARE(history_->currentRow(), 1);
+        history_->item(0, 0)->setText(QString());
+        history_->setCurrentCell(0, 0);
+        QCOMPARE(history_->currentRow(), 0);
         QVERIFY(!search_->TermGridDragOver(history_, 0));
         search_->TermGridDragDrop(history_, 0);
         QCOMPARE(cell(terms_, 0, 0), cell(dictionary_, 0, 1));

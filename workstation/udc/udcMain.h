@@ -93,6 +93,8 @@ public:
     // Adds an entry for every record of FoundMfnList, then empties it; "Стоп" ends it.
     void FillIndexList();
     void SpeedButtonStopClick();
+    // Empties the index list and the query shown above it.
+    void clearIndexList();
     // The marking rule of the index list, for its current entry.
     void TesCheckListBoxClickCheck();
     void TesCheckListBoxDblClick();
@@ -169,7 +171,6 @@ private:
     // Selects node and brings the tree's tab to the front.
     void showNode(QTreeWidgetItem* node);
     void showTreeTab();
-    void clearIndexList();
     void reportMissingParent(const std::string& notation);
     void reportLongNotation(const std::string& notation);
 
