@@ -31,6 +31,7 @@
 #include "search/mysearch4.h"
 #include "search/newflex.h"
 #include "search/pictures.h"
+#include "search/popup_commands.h"
 #include "shell/Common3.h"
 #include "shell/controls.h"
 #include "shell/message_box.h"
@@ -52,8 +53,6 @@ constexpr int kQueryBoxHeight = 217;
 constexpr int kHistoryButtonColumnWidth = 92;
 constexpr int kStatusLineHeight = 18;
 constexpr int kToyPanelWidth = 99;
-constexpr int kPopupMemoWidth = 200;
-constexpr int kPopupMemoHeight = 100;
 
 // Grids: the height of a row (and of the header), the rows of each grid below its header.
 constexpr int kRowHeight = 19;
@@ -227,6 +226,7 @@ TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget*
     createTimers();
     setTagsAndHelpTopics();
     connectControls();
+    connectPresentation();
 
     resize(kWindowWidth, kWindowHeight);
     centreOnScreen(this);
@@ -242,6 +242,7 @@ TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget*
     openDatabases();
 }
 
+// The history's result lists go with the window (historyLists_), before the databases close.
 TWRmainform::~TWRmainform() { closeDatabases(&workstation_.databases); }
 
 // Opens the catalogue's databases. When the catalogue cannot be used the reader is told
@@ -565,7 +566,7 @@ void TWRmainform::createFloatingControls() {
     PopupMemo->setReadOnly(true);
     PopupMemo->setFont(boldFont());
     PopupMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    PopupMemo->resize(kPopupMemoWidth, kPopupMemoHeight);
+    PopupMemo->resize(kFullTextBoxSize);
     PopupMemo->hide();
 }
 
@@ -644,8 +645,8 @@ bool TWRmainform::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (watched == DictionGrid && DictionGridKeyDown(key)) return true;
             if (watched == TermGrid && TermGridKeyDown(key)) return true;
-            if ((watched == SearchTypeComboBox || watched == KeyWordComboBox) && SelectorKeyDown(key)) return true;
             if (watched == QueryGrid && QueryGridKeyDown(key)) return true;
+            if ((watched == SearchTypeComboBox || watched == KeyWordComboBox) && SelectorKeyDown(key)) return true;
             break;
         }
         case QEvent::DragEnter:
@@ -680,7 +681,8 @@ void TWRmainform::connectControls() {
     connect(SearchTypeComboBox, &QComboBox::activated, this, &TWRmainform::SearchTypeComboBoxChange);
     connect(KeyWordComboBox, &QComboBox::activated, this, &TWRmainform::KeyWordComboBoxChange);
     for (QWidget* watched : {static_cast<QWidget*>(SearchTypeComboBox), static_cast<QWidget*>(KeyWordComboBox),
-                             static_cast<QWidget*>(DictionGrid), static_cast<QWidget*>(TermGrid)}) {
+                             static_cast<QWidget*>(DictionGrid), static_cast<QWidget*>(TermGrid),
+                             static_cast<QWidget*>(QueryGrid)}) {
         watched->installEventFilter(this);
     }
 
@@ -708,14 +710,14 @@ void TWRmainform::connectControls() {
     connect(DeleteTermBitBtn, &QPushButton::clicked, this, &TWRmainform::DeleteTermBitBtnClick);
     connect(TermGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::DeleteTermBitBtnClick);
     connect(ClearTermBitBtn, &QPushButton::clicked, this, &TWRmainform::ClearTermBitBtnClick);
-    for (QGroupBox* group : {LogicGroup, TrancGroup}) {
-        for (QRadioButton* item : group->findChildren<QRadioButton*>()) {
     connect(RunQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::RunQueryBitBtnClick);
     connect(SelectQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::SelectQueryBitBtnClick);
     connect(QueryGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::SelectQueryBitBtnClick);
     connect(DeleteQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::DeleteQueryBitBtnClick);
     connect(QueryGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) { QueryGridSelectCell(row, previousRow); });
+    for (QGroupBox* group : {LogicGroup, TrancGroup}) {
+        for (QRadioButton* item : group->findChildren<QRadioButton*>()) {
             connect(item, &QRadioButton::toggled, this, [this](bool checked) {
                 if (checked) clearResultDisplay();
             });

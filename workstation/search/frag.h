@@ -5,15 +5,22 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
+#include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "search/dictionary_pager.h"
+#include "search/full_display.h"
+#include "search/guiding_hand.h"
 #include "search/query_builder.h"
 #include "search/search_types.h"
-#include <vector>
+#include "search/status_line.h"
 
 class QAction;
 class QComboBox;
@@ -33,6 +40,8 @@ class QTimer;
 namespace veskoudc {
 
 class RedCircle;
+class TIntList;
+class TMySearchForm;
 class TTesForm;
 class Workstation;
 
@@ -40,8 +49,6 @@ class TWRmainform : public QDialog {
     Q_OBJECT
 public:
     TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget* parent);
-class TIntList;
-class TMySearchForm;
     // Closes the databases: the search window lives as long as the workstation.
     ~TWRmainform() override;
 
@@ -110,13 +117,6 @@ private:
     // void* in the QVariant) of its number cell; nullopt when no row has that number.
     std::optional<void*> historyResults(const std::string& number) const;
 
-    // Keeps column of grid as wide as the grid's visible area (-1: no such column).
-    void setWideColumn(QTableWidget* grid, int column);
-    void fitWideColumn(QTableWidget* grid);
-
-    void BitBtnOutClick();
-
-    Workstation& workstation_;
     // Running the query and the history of queries. A history row is in use when its
     // description (column 3) is set; its result list belongs to historyLists_.
     void RunQueryBitBtnClick();
@@ -128,6 +128,34 @@ private:
     // own when the window stands alone.
     TMySearchForm* progressWindow();
 
+    // Keeps column of grid as wide as the grid's visible area (-1: no such column).
+    void setWideColumn(QTableWidget* grid, int column);
+    void fitWideColumn(QTableWidget* grid);
+
+    void BitBtnOutClick();
+
+    // The pop-up commands, the full-text box, the status line and the guiding hand
+    // (frag_presentation.cpp).
+    void connectPresentation();
+    // Sees every event of the application first: the pop-up menu of the window's controls,
+    // the hints, the full-text box's hiding, the hand's resets and the timers' start.
+    bool applicationEvent(QObject* watched, QEvent* event);
+    void PopupMenuPopup(const QPoint& globalPosition);
+    void PopupFontClick();
+    void PopupFullClick();
+    void PopupCopyClick();
+    void PopupHelpClick();
+    // The count and the record lines of row of the dictionary, for the full-text box.
+    QStringList termRecordLines(int row);
+    void showPopupMemo(const QStringList& lines);
+    void showHintOf(const QWidget* control);
+    void ToyTimerTimer();
+    void HandImageTimerTimer();
+    void resetGuidingHand();
+    void pointGuidingHand();
+    GuideState guideState() const;
+
+    Workstation& workstation_;
     TTesForm* navigator_;
     bool scaled_ = false;  // "Scalable": the grids' rows have shared the maximised height
     QHash<QTableWidget*, int> wideColumns_;
@@ -209,6 +237,21 @@ private:
     QTimer* ToyTimer = nullptr;
     QTimer* HandImageTimer = nullptr;
     QTimer* ComboBoxTimer = nullptr;
+
+    // State of the pop-up commands, the status line and the guiding hand.
+    QPointer<QWidget> pointedControl_;  // the control the pop-up menu was opened on
+    QPoint popupPosition_;              // and the mouse then, on the screen
+    QFont fontDialogFont_;              // the font dialog starts from the font chosen last
+    TermRecordsDisplay fullDisplay_;
+    QElapsedTimer sinceCreated_;
+    MovingDot toyDot_;
+    QString shownHint_;
+    QLabel* currentHand_ = nullptr;
+    bool operatorMark_ = false;
+    bool handTargetPending_ = false;
+    // The application's event filter that calls applicationEvent. Declared last so that it
+    // goes first, before anything it reaches is destroyed.
+    std::unique_ptr<QObject> applicationEvents_;
 };
 
 }  // namespace veskoudc
