@@ -21,10 +21,10 @@ LINES = 736
 # a format error in the full display (640);
 # complex and sequential search (306, 307); the scope word of a query description (637); the
 # search window's caption and close button (714, 715); the navigator and its windows (716-735),
-# a notation too long to be located (732).
+# a notation too long to be located (732); the last line of record contents that were cut (713).
 USED = {*range(1, 5), *range(7, 20), *range(30, 56), 58, 60, 62, 136, *range(138, 145),
         147, 148, 176, 177, *range(180, 184), 196, 208, 306, 307, *range(637, 641), 709,
-        *range(714, 736)}
+        *range(713, 736)}
 
 # Texts in places of fixed width: buttons, labels, radio items, menu items, narrow grid headers.
 CAPTIONS = {7, 9, 10, 13, 15, 17, 30, 32, 34, 36, 37, 38, 39, 41, 42, 43, 45, 47, 49, 52, 54, 58,

@@ -85,6 +85,15 @@ void drawCheckBox(QPainter& p, QRect r) {
     drawTick(p, QPointF(r.left() + 2.0, r.top() + 2.5), 0.7);
 }
 
+void drawSheet(QPainter& p, QRect r) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(r, Qt::white);
+    p.setPen(kOutline);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    for (int y = r.top() + 3; y < r.bottom() - 1; y += 3)
+        p.fillRect(QRect(r.left() + 2, y, r.width() - 4, 1), kTextLine);
+}
+
 QImage drawGlyph(ButtonGlyph glyph) {
     QImage image(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -110,6 +119,10 @@ QImage drawGlyph(ButtonGlyph glyph) {
         case ButtonGlyph::CheckAll:
             drawCheckBox(p, QRect(0, 0, 9, 9));
             drawCheckBox(p, QRect(6, 6, 9, 9));
+            break;
+        case ButtonGlyph::Copy:
+            drawSheet(p, QRect(1, 1, 9, 11));
+            drawSheet(p, QRect(6, 4, 9, 11));
             break;
     }
     return image;

@@ -14,6 +14,7 @@ enum class ButtonGlyph {
     DeleteOne,     // one line of text struck out by a red cross
     DeleteAll,     // several lines struck out by a red cross
     CheckAll,      // two ticked check boxes
+    Copy,          // a written sheet lying over another: "copy to the clipboard"
 };
 
 QImage buttonGlyphImage(ButtonGlyph glyph);

@@ -1,7 +1,9 @@
 #include "udc/classification.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "codepage.h"
 #include "isis32.h"
 #include "shell/Common3.h"
 #include "shell/settings.h"
@@ -51,6 +53,33 @@ ClassificationReader::Found ClassificationReader::lookUpParent(std::string_view 
     char term[ISIS_TERM_SIZE] = {};
     std::memcpy(term, key.data(), key.size());
     return lookUp(term);
+}
+
+std::vector<int32_t> ClassificationReader::indexPostings(std::string_view notation) const {
+    const std::string key = "U=" + toDatabase(notation);
+    if (key.size() >= ISIS_TERM_SIZE) return {};  // longer than a term key holds
+    char term[ISIS_TERM_SIZE] = {};
+    std::memcpy(term, key.data(), key.size());
+    const int32_t count = IsisTrmReadMap(space_, 0, term);
+    // Terms are stored upper-cased: the look-up found the notation's own term only when
+    // the key it landed on is the key asked for, upper-cased the same way.
+    std::string wanted = key;
+    vesko::upperDos(wanted.data(), wanted.size());
+    if (count < 1 || std::string_view(term, strnlen(term, ISIS_TERM_SIZE)) != wanted) return {};
+
+    // Read in slices, so that a term of very many postings needs no one buffer for all.
+    constexpr int32_t kSlice = 1024;
+    std::vector<int32_t> mfns;
+    mfns.reserve(static_cast<size_t>(std::min(count, kSlice)));
+    std::vector<int32_t> postings(static_cast<size_t>(kSlice) * ISIS_POSTING_WORDS);
+    for (int32_t first = 1; first <= count;) {
+        const int32_t copied =
+            IsisTrmPostingMap(space_, 0, first, std::min(kSlice, count - first + 1), postings.data());
+        if (copied < 1) break;
+        for (int32_t i = 0; i < copied; ++i) mfns.push_back(postings[static_cast<size_t>(i) * ISIS_POSTING_WORDS + 1]);
+        first += copied;
+    }
+    return mfns;
 }
 
 ClassificationReader::Found ClassificationReader::lookUpRoot() const {

@@ -60,6 +60,10 @@ public:
     Found lookUpIndex(std::string_view notation) const;   // "U=" + notation
     Found lookUpParent(std::string_view notation) const;  // "D=" + notation
     Found lookUpRoot() const;                             // "U=."
+    // The MFNs of every posting of notation's own "U=" term, in posting order. Unlike
+    // the other look-ups this one takes no other term: when the look-up lands on the next
+    // term in key order, it gives none.
+    std::vector<int32_t> indexPostings(std::string_view notation) const;
     // False for a notation that no term key can hold.
     static bool fitsKey(std::string_view notation) { return notation.size() <= kMaxNotationLength; }
 

@@ -1,12 +1,102 @@
 #include "udc/msgUDC.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <cstring>
 
+#include "scriba32.h"
 #include "shell/controls.h"
+#include "shell/databases.h"
 #include "shell/workstation.h"
+#include "udc/classification.h"
 
 namespace veskoudc {
+
+namespace {
+// The format library's line width: wide enough that it never breaks a line itself.
+constexpr int32_t kLineWidth = 8192;
+// The library of the external functions that the display format may call: the format
+// library's own UNIFOR.
+constexpr const char* kFunctionLibrary = "Scriba32";
+}  // namespace
+
+RecordContents::RecordContents(const ClassificationReader& reader, int32_t space, std::string formatSpecification,
+                               size_t textLimit)
+    : reader_(reader), space_(space), formatSpecification_(std::move(formatSpecification)), textLimit_(textLimit) {}
+
+std::string RecordContents::displayFormat(const Databases& databases) {
+    const std::string directory =
+        databases.catalogue.empty() ? std::string() : databases.catalogue[0].databaseDirectory;
+    return "@" + directory + databases.currentName;
+}
+
+bool RecordContents::loadFormat(std::vector<char>* format) const {
+    format->assign(SCRIBA32_FORMAT_SIZE, '\0');
+    return IsisFmtGet(format->data(), formatSpecification_.c_str()) == 0;
+}
+
+std::string RecordContents::formatRecord(const std::vector<char>& format) const {
+    std::vector<char> output(SCRIBA32_OUTPUT_SIZE, '\0');
+    // An error in the format leaves in the output what was made before it: that is shown.
+    IsisFmtNA(space_, ClassificationReader::RecordShelf, format.data(), output.data(),
+              ClassificationReader::ReferenceShelf, 0, kLineWidth, kFunctionLibrary);
+    const std::string_view made(output.data(), strnlen(output.data(), output.size()));
+    return ClassificationReader::cleanText(reader_.toWindow(made));
+}
+
+bool RecordContents::addRecord(int32_t mfn, Text* text) const {
+    const bool read = reader_.readRecord(ClassificationReader::RecordShelf, mfn);
+    std::vector<char> format;
+    if (!loadFormat(&format)) return false;
+    if (read) appendLines(formatRecord(format), text);
+    return true;
+}
+
+void RecordContents::appendLines(std::string_view cleaned, Text* text) {
+    size_t start = 0;
+    while (start < cleaned.size()) {
+        size_t end = cleaned.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = cleaned.size();
+        std::string_view line = cleaned.substr(start, end - start);
+        do {
+            const std::string_view piece = line.substr(0, kLinePiece);
+            text->lines.emplace_back(piece);
+            text->size += piece.size() + 1;
+            line.remove_prefix(piece.size());
+        } while (!line.empty());
+        // A carriage return and the line feed after it are one line break.
+        if (end + 1 < cleaned.size() && cleaned[end] == '\r' && cleaned[end + 1] == '\n') ++end;
+        start = end + 1;
+    }
+}
+
+std::optional<RecordContents::Text> RecordContents::indexRecords(std::string_view notation) const {
+    const std::vector<int32_t> mfns = reader_.indexPostings(notation);
+    Text text;
+    for (const int32_t mfn : mfns) {
+        if (text.size >= textLimit_) {
+            text.cut = true;
+            break;
+        }
+        if (!addRecord(mfn, &text)) return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<RecordContents::Text> RecordContents::description() const {
+    if (!reader_.readRecord(ClassificationReader::RecordShelf, 1)) return std::nullopt;
+    std::vector<char> format;
+    if (!loadFormat(&format)) return std::nullopt;
+    const std::string first = formatRecord(format);
+    if (first.empty()) return std::nullopt;
+    Text text;
+    appendLines(first, &text);
+    for (int32_t mfn = 2; mfn <= kDescriptionRecords; ++mfn) {
+        if (!addRecord(mfn, &text)) return std::nullopt;
+    }
+    return text;
+}
 
 TFormUdcMsg::TFormUdcMsg(Workstation& workstation, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -31,6 +121,25 @@ TFormUdcMsg::TFormUdcMsg(Workstation& workstation, QWidget* parent)
     centreOnScreen(this);
     substituteMessages(this, workstation_.settings.messages);
     nameControlsForAccessibility(this);
+}
+
+void TFormUdcMsg::setContents(const QString& caption, const RecordContents::Text& text) {
+    setWindowTitle(caption);
+    // One text for the whole: the control lays it out once instead of once per line.
+    std::string whole;
+    whole.reserve(text.size + 1);
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        if (i > 0) whole += '\n';
+        whole += text.lines[i];
+    }
+    QString shown = fromWindowText(whole);
+    if (text.cut) {
+        if (!text.lines.empty()) shown += QLatin1Char('\n');
+        shown += workstation_.message(kCutMessage);
+    }
+    RichEditUDC->setPlainText(shown);
+    RichEditUDC->moveCursor(QTextCursor::Start);
+    RichEditUDC->horizontalScrollBar()->setValue(0);
 }
 
 }  // namespace veskoudc

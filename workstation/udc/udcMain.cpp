@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,8 +30,10 @@
 #include "udc/button_glyphs.h"
 #include "udc/chosen_index_item.h"
 #include "udc/fixed_row_height.h"
+#include "udc/msgUDC.h"
 #include "udc/tree_images.h"
 #include "udc/udcSel.h"
+#include "udc/udcSub.h"
 
 namespace veskoudc {
 
@@ -46,6 +52,11 @@ constexpr int kCounterMessage = 721;
 // Locating an index that is already in the tree lets waiting window messages run after
 // this many nodes compared.
 constexpr int kNodesBetweenMessages = 64;
+// The related-indexes window: its caption before " - " and the index, its OK button.
+constexpr int kRelatedCaptionMessage = 734;
+constexpr int kLocateMessage = 735;
+// The search window's second search type wants "0" in the key field when it opens.
+constexpr int kZeroKeySearchType = 1;
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
@@ -162,6 +173,16 @@ void TTesForm::connectHandlers() {
         indexListItemChanged(entry);
     });
     connect(TesCheckListBox, &QListWidget::itemDoubleClicked, this, [this] { TesCheckListBoxDblClick(); });
+    connect(ButtonSelected, &QPushButton::clicked, this, [this] { ButtonSelectedClick(); });
+    connect(ButtonRec, &QPushButton::clicked, this, [this] { ButtonRecClick(); });
+    connect(BitBtnSinonim, &QPushButton::clicked, this, [this] { BitBtnSinonimClick(); });
+    connect(BitBtnSee, &QPushButton::clicked, this, [this] { BitBtnSeeClick(); });
+    connect(ButtonBD, &QPushButton::clicked, this, [this] { ButtonBDClick(); });
+    connect(BitBtnEnter, &QPushButton::clicked, this, [this] { BitBtnEnterClick(); });
+    connect(FullDiscr, &QAction::triggered, this, [this] { FullDiscrClick(); });
+    connect(PageControlUdc, &QTabWidget::currentChanged, this, [this] {
+        if (tabChanges_ == 0) PageControlUdcChange();
+    });
     treeViewport_ = UdcTreeView->viewport();
     listViewport_ = TesCheckListBox->viewport();
     treeViewport_->installEventFilter(this);
@@ -335,9 +356,14 @@ std::string TTesForm::nodeNotation(const QTreeWidgetItem* node) const {
     return std::string(notationOf(toWindowText(node->text(0))));
 }
 
-void TTesForm::showTreeTab() {
-    if (PageControlUdc->currentWidget() == TabSheetCheckBox) PageControlUdc->setCurrentWidget(TabSheetTree);
+void TTesForm::showTab(QWidget* page) {
+    if (PageControlUdc->currentWidget() == page) return;
+    ++tabChanges_;
+    PageControlUdc->setCurrentWidget(page);
+    --tabChanges_;
 }
+
+void TTesForm::showTreeTab() { showTab(TabSheetTree); }
 
 void TTesForm::showNode(QTreeWidgetItem* node) {
     showTreeTab();
@@ -629,7 +655,7 @@ void TTesForm::FillIndexList() {
     BusyCursor busy;
     SpeedButtonStop->setEnabled(true);
     StopRequested = false;
-    if (PageControlUdc->currentWidget() != TabSheetCheckBox) PageControlUdc->setCurrentWidget(TabSheetCheckBox);
+    showTab(TabSheetCheckBox);
     LabelMsg->setText(currentQueryText());
     LabelMsg->repaint();
     if (!letMessagesRun(self)) return;
@@ -810,6 +836,229 @@ void TTesForm::UdcTreeViewGetImageIndex() {
         if ((*it)->checkState(0) != mark) (*it)->setCheckState(0, mark);
     }
     CachedTopRow = 0;
+}
+
+// ---- Related indexes and fragment selection -------------------------------------------
+
+void TTesForm::BitBtnSinonimClick() { showRelatedIndexes(ClassificationReader::SynonymTag); }
+
+void TTesForm::BitBtnSeeClick() { showRelatedIndexes(ClassificationReader::SeeTag); }
+
+void TTesForm::showRelatedIndexes(int tag) {
+    const QPointer<TTesSubTerm> window = findChild<TTesSubTerm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) return;
+    const bool synonyms = tag == ClassificationReader::SynonymTag;
+    const auto showsField = [synonyms](int marker) {
+        return marker == ClassificationReader::BothMarker ||
+               marker == (synonyms ? ClassificationReader::SynonymMarker : ClassificationReader::SeeMarker);
+    };
+
+    // The index at hand, its text and its record.
+    const bool onTree = PageControlUdc->currentWidget() == TabSheetTree;
+    std::string indexText;
+    int32_t mfn = 0;
+    if (onTree) {
+        QTreeWidgetItem* node = UdcTreeView->currentItem();
+        if (!node || nodeData(node) < 0 || !showsField(node->data(0, kImageRole).toInt())) return;
+        indexText = toWindowText(node->text(0));
+        mfn = tables_.mfnOfNode(nodeData(node));
+    } else {
+        QListWidgetItem* entry = TesCheckListBox->currentItem();
+        if (!entry) return;
+        indexText = entryText(entry);
+        const int kind = tables_.IndexKinds.indexOf(indexText);
+        if (kind < 0 || !showsField(tables_.IndexKinds.value(kind))) return;
+        mfn = entry->data(Qt::UserRole).toInt();
+    }
+
+    {
+        BusyCursor busy;
+        window->clearEntries();
+        tables_.RelatedIndexes.clear();
+        window->BitBtnExit->setText(workstation_.message(kLocateMessage));
+        const ClassificationReader reader = classification();
+        if (reader.readRecord(ClassificationReader::RecordShelf, mfn)) {
+            const int count = reader.occurrences(ClassificationReader::RecordShelf, tag);
+            for (int occurrence = 1; occurrence <= count; ++occurrence) {
+                const std::string a = reader.subfield(ClassificationReader::RecordShelf, tag, occurrence, 'a');
+                const std::string c = reader.subfield(ClassificationReader::RecordShelf, tag, occurrence, 'c');
+                const std::string b = reader.subfield(ClassificationReader::RecordShelf, tag, occurrence, 'b');
+                if (b.empty()) continue;
+                // The synonyms of a tree node give their second text first.
+                std::string text = synonyms && onTree ? c + a : a + c;
+                const std::string notation = reader.toWindow(b);
+                if (text.empty()) {
+                    const ClassificationReader::Found found = reader.lookUpIndex(notation);
+                    if (found.found() && reader.readRecord(ClassificationReader::ReferenceShelf, found.mfn)) {
+                        text = reader.readHeading(ClassificationReader::ReferenceShelf);
+                    }
+                }
+                if (text.empty()) continue;
+                const int position = tables_.RelatedIndexes.add(notation, 0);
+                const std::string shown = reader.toWindow(ClassificationReader::cleanText(text));
+                window->addEntry(ClassificationReader::displayText(notation, shown), position,
+                                 tables_.ChosenSet.contains(notation));
+            }
+        }
+        window->setWindowTitle(workstation_.message(kRelatedCaptionMessage) + QStringLiteral(" - ") +
+                               fromWindowText(indexText));
+        // The synonyms offer their first entry, the see references none.
+        if (synonyms && window->SubCheckListBox->count() > 0) {
+            window->SubCheckListBox->setCurrentRow(0);
+        } else {
+            // Set through the view, which then keeps it when the list takes the focus
+            // instead of making the first entry current.
+            window->SubCheckListBox->setCurrentIndex(QModelIndex());
+        }
+    }
+
+    const QPointer<QWidget> self(this);
+    const int result = window->exec();
+    if (!self || !window || result != QDialog::Accepted) return;
+    QListWidgetItem* current = window->SubCheckListBox->currentItem();
+    if (!current) return;
+    const int position = current->data(Qt::UserRole).toInt();
+    if (!tables_.RelatedIndexes.validPosition(position)) return;
+    repaint();
+    LocateIndex(tables_.RelatedIndexes.text(position));
+}
+
+void TTesForm::chooseRelatedIndex(const std::string& text, bool marked) {
+    const std::string notation(notationOf(text));
+    const bool chosen = tables_.ChosenSet.contains(notation);
+    if (marked && !chosen) {
+        // An index without a term of its own cannot be chosen: only the mark changes.
+        const ClassificationReader::Found found = classification().lookUpIndex(notation);
+        if (!found.found()) return;
+        addSelectedEntry(text, found.mfn);
+        setEntryMark(entryWithText(text), true);
+        setEntryMark(entryWithNotation(notation), true);
+        tables_.ChosenSet.insert(notation);
+    } else if (!marked && chosen) {
+        // The entry at the notation's place among the chosen indexes.
+        const int at = tables_.ChosenSet.indexOf(notation);
+        QListWidget* list = selectedIndexList();
+        if (list && at < list->count()) delete list->takeItem(at);
+        setEntryMark(entryWithText(text), false);
+        setEntryMark(entryWithNotation(notation), false);
+        tables_.ChosenSet.remove(notation);
+    } else {
+        return;
+    }
+    CachedTopRow = -1;
+    UdcTreeViewGetImageIndex();
+}
+
+void TTesForm::BitBtnEnterClick() {
+    const QPointer<QWidget> self(this);
+    const QPointer<QDialog> search =
+        qobject_cast<QDialog*>(findChild<QWidget*>(QStringLiteral("TWRmainform"), Qt::FindDirectChildrenOnly));
+    if (search) {
+        auto* types = search->findChild<QComboBox*>(QStringLiteral("SearchTypeComboBox"));
+        auto* key = search->findChild<QLineEdit*>(QStringLiteral("FindKeyEdit"));
+        if (types && key && types->currentIndex() == kZeroKeySearchType) key->setText(QStringLiteral("0"));
+        // Each query run there fills FoundMfnList and empties the index list.
+        search->exec();
+        if (!self) return;
+        if (!tables_.FoundMfnList.empty()) FillIndexList();
+        if (!self) return;
+    }
+    if (TesCheckListBox->count() > 0) TesCheckListBox->setCurrentRow(0);
+}
+
+void TTesForm::PageControlUdcChange() {
+    if (PageControlUdc->currentWidget() == TabSheetTree) {
+        CachedTopRow = -1;
+        UdcTreeViewGetImageIndex();
+        return;
+    }
+    // The search window is opened once the tab has come to the front, not from within
+    // the tab bar's own handling of the click.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (PageControlUdc->currentWidget() == TabSheetCheckBox && TesCheckListBox->count() == 0) {
+                BitBtnEnterClick();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- The selected indexes and the record contents --------------------------------------
+
+void TTesForm::ButtonSelectedClick() {
+    auto* window = findChild<TSelForm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window || tables_.ChosenSet.empty()) return;
+    if (window->SelectListBox->count() > 0) window->SelectListBox->setCurrentRow(0);
+    window->exec();
+}
+
+int32_t TTesForm::indexAtHand() const {
+    if (PageControlUdc->currentWidget() == TabSheetTree) {
+        const QTreeWidgetItem* node = UdcTreeView->currentItem();
+        return node ? tables_.mfnOfNode(nodeData(node)) : 0;
+    }
+    const QListWidgetItem* entry = TesCheckListBox->currentItem();
+    return entry ? entry->data(Qt::UserRole).toInt() : 0;
+}
+
+void TTesForm::ButtonRecClick() {
+    const bool atHand = PageControlUdc->currentWidget() == TabSheetTree ? UdcTreeView->currentItem() != nullptr
+                                                                        : TesCheckListBox->currentItem() != nullptr;
+    if (atHand) FullDiscrClick();
+}
+
+void TTesForm::FullDiscrClick() {
+    std::optional<RecordContents::Text> text;
+    {
+        BusyCursor busy;
+        const ClassificationReader reader = classification();
+        const int32_t mfn = indexAtHand();
+        // Without its record there is no notation whose records could be shown.
+        if (mfn < 1 || !reader.readRecord(ClassificationReader::RecordShelf, mfn)) return;
+        const std::string notation = reader.notation(ClassificationReader::RecordShelf);
+        if (notation.empty()) return;
+        const RecordContents contents(reader, workstation_.databases.space1,
+                                      RecordContents::displayFormat(workstation_.databases));
+        text = contents.indexRecords(notation);
+    }
+    // The caption is the button's also when the command came from the pop-up menu.
+    if (text) showRecordContents(ButtonRec->text(), *text);
+}
+
+void TTesForm::ButtonBDClick() {
+    std::optional<RecordContents::Text> text;
+    {
+        BusyCursor busy;
+        const ClassificationReader reader = classification();
+        const RecordContents contents(reader, workstation_.databases.space1,
+                                      RecordContents::displayFormat(workstation_.databases));
+        text = contents.description();
+    }
+    if (text) showRecordContents(ButtonBD->text(), *text);
+}
+
+void TTesForm::showRecordContents(const QString& caption, const RecordContents::Text& text) {
+    auto* window = findChild<TFormUdcMsg*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) return;
+    {
+        BusyCursor busy;
+        window->setContents(caption, text);
+    }
+    window->exec();
+}
+
+// ---- The window's life ---------------------------------------------------------------
+
+void TTesForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    CachedTopRow = -1;
+    UdcTreeViewGetImageIndex();
+}
+
+void TTesForm::closeEvent(QCloseEvent* event) {
+    tables_.clear();
+    event->accept();  // the window goes (Qt::WA_DeleteOnClose), and the workstation ends with it
 }
 
 // ---- Mouse and pop-up menu -----------------------------------------------------------

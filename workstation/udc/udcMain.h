@@ -30,6 +30,7 @@
 #include <string>
 
 #include "udc/classification.h"
+#include "udc/msgUDC.h"
 #include "udc/navigator_tables.h"
 
 class QLabel;
@@ -92,15 +93,29 @@ public:
     // The index list.
     // Adds an entry for every record of FoundMfnList, then empties it; "Стоп" ends it.
     void FillIndexList();
-    void SpeedButtonStopClick();
     // Empties the index list and the query shown above it.
     void clearIndexList();
+    void SpeedButtonStopClick();
     // The marking rule of the index list, for its current entry.
     void TesCheckListBoxClickCheck();
     void TesCheckListBoxDblClick();
     void TesCheckListBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
     // Shows the current entry's index in the tree.
     void BitBtnExitClick();
+
+    // Related indexes and fragment selection.
+    // The synonym (field 11) and see references (field 10) of the index at hand in the
+    // related-indexes window; OK there shows the current related index in the tree.
+    void BitBtnSinonimClick();
+    void BitBtnSeeClick();
+    // Runs the search window modally and fills the index list from what it found.
+    void BitBtnEnterClick();
+    // The reader brought a tab to the front (changes made by the navigator itself do not
+    // come here): the tree's marks are synced, and an empty index list asks for a search.
+    void PageControlUdcChange();
+    // The related marking rule for an entry (notation, one space, text) of the
+    // related-indexes window that the reader marked or unmarked.
+    void chooseRelatedIndex(const std::string& entryText, bool marked);
 
     // The chosen indexes.
     // The marking rule of the check column, for a node whose check box the reader changed.
@@ -116,6 +131,21 @@ public:
     void updateSelectedCounter();
     // The selected-index list, or null while the selected-indexes window does not exist.
     QListWidget* selectedIndexList() const;
+    // Shows the selected-indexes window when an index is chosen.
+    void ButtonSelectedClick();
+
+    // Entries of the index list, for the companion windows: the first entry whose text is
+    // text or whose notation is notation (null when none), and setting a mark without
+    // running the index list's marking rule.
+    QListWidgetItem* entryWithText(const std::string& text) const;
+    QListWidgetItem* entryWithNotation(const std::string& notation) const;
+    void setEntryMark(QListWidgetItem* entry, bool marked);
+
+    // Record contents and the database description in the record-content window, as the
+    // database's display format shows them.
+    void FullDiscrClick();
+    void ButtonRecClick();
+    void ButtonBDClick();
 
     // Off while the navigator itself sets or clears marks of the index list, so that the
     // index list's marking rule does not run for them.
@@ -153,6 +183,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // FormShow: the tree's marks are brought in step with the chosen indexes.
+    void showEvent(QShowEvent* event) override;
+    // FormClose: the navigator's tables are freed and the window with them, which ends
+    // the workstation.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* makeButtonColumn();
@@ -174,12 +209,17 @@ private:
     void reportMissingParent(const std::string& notation);
     void reportLongNotation(const std::string& notation);
 
-    // Entries of the index list: texts as window text, notations, marks.
+    // The text of an index list entry as window text.
     std::string entryText(const QListWidgetItem* entry) const;
-    void setEntryMark(QListWidgetItem* entry, bool marked);
-    // The first index list entry whose text is text, or whose notation is notation.
-    QListWidgetItem* entryWithText(const std::string& text) const;
-    QListWidgetItem* entryWithNotation(const std::string& notation) const;
+    // Brings a tab to the front without PageControlUdcChange taking it for the reader's.
+    void showTab(QWidget* page);
+    // The related-indexes window for field tag (SynonymTag or SeeTag) of the index at hand.
+    void showRelatedIndexes(int tag);
+    // The MFN of the index at hand on the tab in front: the selected node or the current
+    // entry of the index list; 0 when there is none.
+    int32_t indexAtHand() const;
+    // Shows text in the record-content window, modally, under caption.
+    void showRecordContents(const QString& caption, const RecordContents::Text& text);
     // The search window's current query, shown above the index list.
     QString currentQueryText() const;
     void indexListItemChanged(QListWidgetItem* entry);
@@ -192,6 +232,8 @@ private:
     bool filling_ = false;
     // Set while the navigator changes nodes itself: their itemChanged is not the reader's.
     int treeEdits_ = 0;
+    // Set while the navigator brings a tab to the front itself.
+    int tabChanges_ = 0;
     // Loops that let window messages run notice by these whether the reader changed the
     // tree meanwhile: treeChanges_ counts every node added or deleted, treeResets_ every
     // time all nodes were deleted (so no node pointer held from before stays valid).

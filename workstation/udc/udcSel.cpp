@@ -1,24 +1,33 @@
 #include "udc/udcSel.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
+#include "udc/classification.h"
 #include "udc/fixed_row_height.h"
+#include "udc/navigator_tables.h"
+#include "udc/udcMain.h"
 
 namespace veskoudc {
 
 namespace {
 constexpr int kListRowHeight = 16;
 constexpr int kEditIndexMargin = 2;  // on either side, and between it and PanelAA
+// The copy command's text: the word "copy" of the pop-up menus.
+constexpr int kCopyMessage = 196;
 const QColor kEditIndexBackground(255, 255, 128);
 }  // namespace
 
@@ -59,6 +68,9 @@ TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
     // Enter in the list or in EditIndex must not close the window: no button is a default.
     for (QPushButton* button : {BitBtnExit, SpeedButtonIndex, BitBtnDel, BitBtnDELALL}) button->setAutoDefault(false);
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SpeedButtonIndex, &QPushButton::clicked, this, [this] { SpeedButtonIndexClick(); });
+    connect(BitBtnDel, &QPushButton::clicked, this, [this] { BitBtnDelClick(); });
+    connect(BitBtnDELALL, &QPushButton::clicked, this, [this] { BitBtnDELALLClick(); });
 
     auto* panelLayout = new QHBoxLayout(PanelAA);
     panelLayout->setContentsMargins(6, 4, 6, 4);
@@ -85,10 +97,18 @@ TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
     EditIndex->setBackgroundRole(QPalette::Base);
     EditIndex->setAutoFillBackground(true);
     EditIndex->hide();
+    // At the line's right end, shown with it: the line is there to be copied.
+    CopyLineAction = new QAction(buttonGlyph(ButtonGlyph::Copy), QString(), EditIndex);
+    CopyLineAction->setObjectName(QStringLiteral("CopyLineAction"));
+    EditIndex->addAction(CopyLineAction, QLineEdit::TrailingPosition);
+    connect(CopyLineAction, &QAction::triggered, this, [this] { CopyLineActionClick(); });
     PanelAA->installEventFilter(this);
+    SelectListBox->installEventFilter(this);
 
     centreOnScreen(this);
     substituteMessages(this, workstation_.settings.messages);
+    CopyLineAction->setText(workstation_.message(kCopyMessage));
+    CopyLineAction->setToolTip(CopyLineAction->text());
     nameControlsForAccessibility(this);
 }
 
@@ -102,7 +122,104 @@ void TSelForm::PanelAAResize() {
 
 bool TSelForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PanelAA && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) PanelAAResize();
+    if (watched == SelectListBox && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (SelectListBoxKeyDown(key->key(), key->modifiers())) return true;
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+TTesForm* TSelForm::navigator() const { return qobject_cast<TTesForm*>(parentWidget()); }
+
+QString TSelForm::notationLine() const {
+    std::string line = " ";
+    for (int i = 0; i < SelectListBox->count(); ++i) {
+        line += notationOf(toWindowText(SelectListBox->item(i)->text()));
+        line += ' ';
+    }
+    return fromWindowText(line);
+}
+
+void TSelForm::SpeedButtonIndexClick() {
+    if (SelectListBox->count() == 0) {
+        // Nothing to show: a button left down would promise a line that is not there.
+        SpeedButtonIndex->setChecked(false);
+        return;
+    }
+    if (SpeedButtonIndex->isChecked()) {
+        EditIndex->setText(notationLine());
+        PanelAAResize();
+        EditIndex->show();
+        EditIndex->setFocus();
+        // Ready to copy with the keyboard as well.
+        EditIndex->selectAll();
+    } else {
+        EditIndex->hide();
+    }
+}
+
+void TSelForm::CopyLineActionClick() { QGuiApplication::clipboard()->setText(EditIndex->text()); }
+
+void TSelForm::forgetEntry(QListWidgetItem* entry) {
+    TTesForm* form = navigator();
+    if (!form) return;
+    NavigatorTables& tables = form->tables();
+    const std::string text = toWindowText(entry->text());
+    const std::string notation(notationOf(text));
+    // The notation in the entry's record goes as well, unless another entry stands for
+    // it: that other entry keeps its place among the chosen indexes.
+    const ClassificationReader reader = form->classification();
+    if (reader.readRecord(ClassificationReader::RecordShelf, entry->data(Qt::UserRole).toInt())) {
+        const std::string recorded = reader.notation(ClassificationReader::RecordShelf);
+        bool another = false;
+        for (int i = 0; i < SelectListBox->count() && !another; ++i) {
+            QListWidgetItem* other = SelectListBox->item(i);
+            another = other != entry && sameText(notationOf(toWindowText(other->text())), recorded);
+        }
+        if (!another) tables.ChosenSet.remove(recorded);
+    }
+    tables.ChosenSet.remove(notation);
+    const int position = tables.IndexKinds.indexOf(text);
+    if (position >= 0 && position < form->TesCheckListBox->count()) {
+        form->setEntryMark(form->TesCheckListBox->item(position), false);
+    }
+}
+
+void TSelForm::afterDeletion() {
+    SelectListBox->viewport()->update();
+    if (TTesForm* form = navigator()) {
+        form->updateSelectedCounter();
+        form->CachedTopRow = -1;
+        form->UdcTreeViewGetImageIndex();
+        if (!form->tables().ChosenSet.empty()) return;
+    }
+    if (SpeedButtonIndex->isChecked()) {
+        EditIndex->clear();
+        EditIndex->hide();
+        SpeedButtonIndex->setChecked(false);
+    }
+}
+
+void TSelForm::BitBtnDelClick() {
+    QListWidgetItem* entry = SelectListBox->currentItem();
+    if (!entry) return;
+    const int position = SelectListBox->row(entry);
+    forgetEntry(entry);
+    delete SelectListBox->takeItem(position);
+    if (SelectListBox->count() > 0) SelectListBox->setCurrentRow(std::min(position, SelectListBox->count() - 1));
+    afterDeletion();
+}
+
+bool TSelForm::SelectListBoxKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (key != Qt::Key_Delete || modifiers != Qt::NoModifier) return false;
+    if (SelectListBox->currentItem()) BitBtnDelClick();
+    return true;
+}
+
+void TSelForm::BitBtnDELALLClick() {
+    for (int i = 0; i < SelectListBox->count(); ++i) forgetEntry(SelectListBox->item(i));
+    SelectListBox->clear();
+    afterDeletion();
 }
 
 void TSelForm::keyPressEvent(QKeyEvent* event) {

@@ -1,18 +1,22 @@
 // The selected-indexes window: every chosen index, sorted, with commands to delete one
-// or all of them and to show the chosen notations as one line of text ready to copy.
+// or all of them, to show the chosen notations as one line of text and to copy that line
+// to the clipboard, which is what the line is for.
 //
 // The list scrolls sideways by itself, so there is no ScrollBarUdcSel under it.
 #pragma once
 
 #include <QDialog>
 
+class QAction;
 class QFrame;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace veskoudc {
 
+class TTesForm;
 class Workstation;
 
 class TSelForm : public QDialog {
@@ -28,6 +32,8 @@ public:
     // Shown above the bottom panel, over the foot of the list, when the notations are
     // shown as one line.
     QLineEdit* EditIndex;
+    // At the right end of EditIndex: copies the line to the clipboard.
+    QAction* CopyLineAction;
     QFrame* PanelAA;
     QPushButton* BitBtnExit;
     QPushButton* SpeedButtonIndex;
@@ -37,12 +43,35 @@ public:
     // Keeps EditIndex as wide as PanelAA less 4 pixels, just above it.
     void PanelAAResize();
 
+    // Deletes the current entry and forgets its index among the chosen ones; the entry at
+    // its place, or else the last one, becomes current.
+    void BitBtnDelClick();
+    // The Delete key deletes the current entry; true when the key was taken.
+    bool SelectListBoxKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Deletes every entry.
+    void BitBtnDELALLClick();
+    // Shows (button down) or hides (button up) the chosen notations as one line in
+    // EditIndex. With nothing chosen the button stays up.
+    void SpeedButtonIndexClick();
+    // Puts the line of notations shown in EditIndex on the clipboard.
+    void CopyLineActionClick();
+    // The line of notations: one space, then each entry's notation followed by one space.
+    QString notationLine() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Escape presses BitBtnExit.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TTesForm* navigator() const;
+    // Removes an entry's index from the chosen indexes and unmarks its index list entry;
+    // the entry itself stays.
+    void forgetEntry(QListWidgetItem* entry);
+    // After a deletion: the list, the counter and the tree's marks show the change, and
+    // the line of notations goes when nothing is chosen any more.
+    void afterDeletion();
+
     Workstation& workstation_;
 };
 

@@ -5,12 +5,14 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
 #include "udc/fixed_row_height.h"
+#include "udc/udcMain.h"
 
 namespace veskoudc {
 
@@ -52,6 +54,9 @@ TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
     for (QPushButton* button : {BitBtnExit, SpeedButtonCheck, BitBtnIgnore}) button->setAutoDefault(false);
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnIgnore, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SpeedButtonCheck, &QPushButton::clicked, this, [this] { SpeedButtonCheckClick(); });
+    connect(SubCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) { entryChanged(entry); });
+    connect(SubCheckListBox, &QListWidget::itemDoubleClicked, this, [this] { SubCheckListBoxDblClick(); });
 
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(6, 4, 6, 4);
@@ -69,6 +74,65 @@ TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
     centreOnScreen(this);
     substituteMessages(this, workstation_.settings.messages);
     nameControlsForAccessibility(this);
+}
+
+TTesForm* TTesSubTerm::navigator() const { return qobject_cast<TTesForm*>(parentWidget()); }
+
+void TTesSubTerm::clearEntries() {
+    SubCheckListBox->clear();
+    SpeedButtonCheck->setChecked(false);
+}
+
+void TTesSubTerm::addEntry(const std::string& text, int position, bool marked) {
+    auto* entry = new QListWidgetItem(fromWindowText(text));
+    entry->setData(Qt::UserRole, position);
+    entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+    entry->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+    SubCheckListBox->addItem(entry);
+}
+
+void TTesSubTerm::setMark(QListWidgetItem* entry, bool marked) {
+    const bool was = settingMarks_;
+    settingMarks_ = true;
+    entry->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
+    settingMarks_ = was;
+}
+
+void TTesSubTerm::entryChanged(QListWidgetItem* entry) {
+    if (settingMarks_) return;
+    // The reader clicked the entry's check box, which makes the entry current as well.
+    if (SubCheckListBox->currentItem() != entry) SubCheckListBox->setCurrentItem(entry);
+    SubCheckListBoxClickCheck();
+}
+
+void TTesSubTerm::SubCheckListBoxClickCheck() {
+    TTesForm* form = navigator();
+    QListWidgetItem* entry = SubCheckListBox->currentItem();
+    if (!form || !entry) return;
+    form->chooseRelatedIndex(toWindowText(entry->text()), entry->checkState() == Qt::Checked);
+    form->updateSelectedCounter();
+}
+
+void TTesSubTerm::SubCheckListBoxDblClick() {
+    if (QListWidgetItem* entry = SubCheckListBox->currentItem()) setMark(entry, entry->checkState() != Qt::Checked);
+    SubCheckListBoxClickCheck();
+}
+
+void TTesSubTerm::SpeedButtonCheckClick() {
+    TTesForm* form = navigator();
+    if (!form) return;
+    const bool marked = SpeedButtonCheck->isChecked();
+    for (int i = 0; i < SubCheckListBox->count(); ++i) {
+        QListWidgetItem* entry = SubCheckListBox->item(i);
+        setMark(entry, marked);
+        form->chooseRelatedIndex(toWindowText(entry->text()), marked);
+    }
+    form->updateSelectedCounter();
+}
+
+void TTesSubTerm::showEvent(QShowEvent* event) {
+    SubCheckListBox->horizontalScrollBar()->setValue(0);
+    QDialog::showEvent(event);
 }
 
 void TTesSubTerm::keyPressEvent(QKeyEvent* event) {
