@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -653,6 +654,15 @@ bool TWRmainform::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragMove:
         case QEvent::Drop:
             if (watched == TermGrid->viewport()) return TermGridDragEvent(event);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The mouse selects its row after the current cell has changed, so the
+            // selection rule of the history must stop the press itself.
+            if (watched == QueryGrid->viewport()) {
+                const int row = QueryGrid->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+                if (row > 0 && cellText(QueryGrid, row, 0).isEmpty()) return true;
+            }
             break;
         default:
             break;

@@ -230,6 +230,12 @@ private slots:
         QCOMPARE(history_->currentRow(), 0);
         history_->setCurrentCell(3, 0);
         QCOMPARE(history_->currentRow(), 0);
+        // A click on an unused row neither moves the current row nor selects the row.
+        const QRect third = history_->visualRect(history_->model()->index(3, 1));
+        QTest::mouseClick(history_->viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(history_->currentRow(), 0);
+        QCOMPARE(history_->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(history_->selectionModel()->selectedRows().first().row(), 0);
 
         // A term that finds nothing: query 1 with the count 0 and the sad face.
         terms_->item(0, 0)->setText(QStringLiteral("ЪЪЪЪЪ"));
