@@ -9,6 +9,8 @@
 #include "index_definition.h"
 #include "inverted_file_builder.h"
 #include "isis32.h"
+#include "shell/databases.h"
+#include "shell/workstation.h"
 
 namespace veskoudc::testing {
 
@@ -28,8 +30,7 @@ vesko::Record indexRecord(const std::vector<std::pair<int, std::string>>& fields
     return record;
 }
 
-std::string writeClassification(const std::string& path, const std::vector<vesko::Record>& records,
-                                const std::string& definition, const std::vector<ExtraTerm>& extraTerms) {
+std::string writeRecords(const std::string& path, const std::vector<vesko::Record>& records) {
     std::string error;
     if (!vesko::DatabaseWriter::create(path, &error)) return error;
     vesko::DatabaseWriter writer;
@@ -38,6 +39,13 @@ std::string writeClassification(const std::string& path, const std::vector<vesko
         if (!writer.append(record, &error)) return error;
     }
     if (!writer.commit(&error)) return error;
+    return {};
+}
+
+std::string writeClassification(const std::string& path, const std::vector<vesko::Record>& records,
+                                const std::string& definition, const std::vector<ExtraTerm>& extraTerms) {
+    std::string error = writeRecords(path, records);
+    if (!error.empty()) return error;
 
     vesko::IndexDefinition terms;
     if (!vesko::IndexDefinition::parse(definition, &terms, &error)) return error;
@@ -53,6 +61,14 @@ std::string writeClassification(const std::string& path, const std::vector<vesko
     // A database without terms still gets its (empty) inverted file.
     if (!builder.write(path, &error)) return error;
     return {};
+}
+
+bool openSampleWorkstation(Workstation& workstation, const std::string& sampleDirectory) {
+    const std::string data = sampleDirectory + "/";
+    workstation.settings.workingDirectory = data;
+    workstation.settings.dataDirectory = data;
+    return workstation.settings.messages.load(data + "VESKOMSG.TXT") &&
+           openDatabases(workstation.settings, &workstation.databases).status == OpeningStatus::Opened;
 }
 
 ScratchDirectory::ScratchDirectory() {

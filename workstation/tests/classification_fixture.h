@@ -9,6 +9,10 @@
 
 #include "database_writer.h"
 
+namespace veskoudc {
+class Workstation;
+}
+
 namespace veskoudc::testing {
 
 // A record whose field texts are given in UTF-8 and stored in code page 866.
@@ -24,12 +28,20 @@ struct ExtraTerm {
     int32_t mfn;
 };
 
+// Writes the master file of the database at path (without extension) with records as
+// MFN 1, 2, ... Returns what went wrong, empty when nothing did.
+std::string writeRecords(const std::string& path, const std::vector<vesko::Record>& records);
+
 // Writes the database at path (without extension) with records as MFN 1, 2, ... and its
 // inverted file with the terms of definition and the extra terms. Returns what went
 // wrong, empty when nothing did.
 std::string writeClassification(const std::string& path, const std::vector<vesko::Record>& records,
                                 const std::string& definition = kClassificationTerms,
                                 const std::vector<ExtraTerm>& extraTerms = {});
+
+// Points workstation at the sample data, loads its message file and opens its databases
+// (closeDatabases releases them); false when any of it fails.
+bool openSampleWorkstation(Workstation& workstation, const std::string& sampleDirectory);
 
 // A directory of its own, removed with the object.
 class ScratchDirectory {

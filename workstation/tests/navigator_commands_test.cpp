@@ -211,11 +211,7 @@ private:
 
 void NavigatorCommandsTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const std::string data = testing::sampleDataDirectory().toStdString() + "/";
-    sample_.settings.workingDirectory = data;
-    sample_.settings.dataDirectory = data;
-    QVERIFY(sample_.settings.messages.load(data + "VESKOMSG.TXT"));
-    QCOMPARE(openDatabases(sample_.settings, &sample_.databases).status, OpeningStatus::Opened);
+    QVERIFY(testing::openSampleWorkstation(sample_, testing::sampleDataDirectory().toStdString()));
 }
 
 void NavigatorCommandsTest::cleanupTestCase() { closeDatabases(&sample_.databases); }

@@ -168,11 +168,7 @@ private:
 
 void NavigatorTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const std::string data = testing::sampleDataDirectory().toStdString() + "/";
-    sample_.settings.workingDirectory = data;
-    sample_.settings.dataDirectory = data;
-    QVERIFY(sample_.settings.messages.load(data + "VESKOMSG.TXT"));
-    QCOMPARE(openDatabases(sample_.settings, &sample_.databases).status, OpeningStatus::Opened);
+    QVERIFY(testing::openSampleWorkstation(sample_, testing::sampleDataDirectory().toStdString()));
 }
 
 void NavigatorTest::cleanupTestCase() { closeDatabases(&sample_.databases); }

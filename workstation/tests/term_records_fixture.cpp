@@ -10,14 +10,8 @@ namespace veskoudc::testing {
 
 std::string writeTermRecords(const std::string& path, const std::vector<vesko::Record>& records,
                              const std::vector<TermPosting>& postings) {
-    std::string error;
-    if (!vesko::DatabaseWriter::create(path, &error)) return error;
-    vesko::DatabaseWriter writer;
-    if (!writer.open(path, &error) || !writer.begin(&error)) return error;
-    for (const vesko::Record& record : records) {
-        if (!writer.append(record, &error)) return error;
-    }
-    if (!writer.commit(&error)) return error;
+    std::string error = writeRecords(path, records);
+    if (!error.empty()) return error;
     vesko::InvertedFileBuilder builder;
     for (const TermPosting& posting : postings) {
         std::string key;
