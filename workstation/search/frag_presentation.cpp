@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +150,12 @@ bool TWRmainform::applicationEvent(QObject* watched, QEvent* event) {
             if (clicked == SearchTabSheet || clicked == DictionBox || clicked == QueryBox || clicked == HistoryBox) {
                 PopupMemo->hide();
                 VarListBox->hide();
+            }
+            // The right button does not select in a grid: the menu it opens selects a row
+            // that shows something, and only such a row.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+                auto* grid = qobject_cast<QTableWidget*>(widget->parentWidget());
+                if (grid && widget == grid->viewport() && controlTag(grid) == kGridTag) return true;
             }
             break;
         }

@@ -105,8 +105,10 @@ private:
         emit types_->activated(index);
     }
 
-    // A right click at the point at of widget, as the platform reports it.
+    // A right click at the point at of widget, as the platform reports it: the button's
+    // press and release, then the request for the menu.
     void rightClick(QWidget* widget, const QPoint& at) {
+        QTest::mouseClick(widget, Qt::RightButton, {}, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
         QApplication::sendEvent(widget, &event);
         QVERIFY(menu_->isVisible());
@@ -244,12 +246,18 @@ private slots:
         QCOMPARE(dictionary_->currentRow(), 3);
         menu_->hide();
 
-        // The term grid: an empty row offers no full text; a term shows its text.
+        // The term grid: an empty row offers no full text and leaves the selected row
+        // selected; a term shows its text.
         rightClickRow(terms_, 0);
         QCOMPARE(offered(), (QList<bool>{true, false, false, true}));
         menu_->hide();
         control<QPushButton>(search_.get(), "SelectTermBitBtn")->click();
         QCOMPARE(terms_->item(0, 0)->text(), QStringLiteral("SUB"));
+        QCOMPARE(terms_->currentRow(), 0);
+        rightClickRow(terms_, 2);
+        QCOMPARE(offered(), (QList<bool>{true, false, false, true}));
+        QCOMPARE(terms_->currentRow(), 0);
+        menu_->hide();
         rightClickRow(terms_, 0);
         choose("PopupFull");
         QCOMPARE(memoLines(), QStringList{"SUB"});
