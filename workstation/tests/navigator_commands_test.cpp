@@ -196,6 +196,8 @@ private slots:
     void notationsAsOneLineReadyToCopy();
     void deletingSelectedEntries();
     void deletingAllSelectedEntries();
+    void theDeleteKeyWhateverTheModifiers_data();
+    void theDeleteKeyWhateverTheModifiers();
 
     void recordContentsOfAnIndexOnTheSample();
     void recordContentsNeedAnIndexAtHand();
@@ -688,6 +690,26 @@ void NavigatorCommandsTest::deletingAllSelectedEntries() {
     // Chosen again afterwards, an index comes back once.
     three.windows.node("1")->setCheckState(0, Qt::Checked);
     QCOMPARE(listTexts(window->SelectListBox), QStringList{QStringLiteral("1 Один")});
+}
+
+void NavigatorCommandsTest::theDeleteKeyWhateverTheModifiers_data() {
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("alone") << Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("on the keypad") << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("with Shift") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("with Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void NavigatorCommandsTest::theDeleteKeyWhateverTheModifiers() {
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    ThreeChosen three;
+    QListWidget* list = three.windows.selected->SelectListBox;
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Delete, modifiers);
+    QCOMPARE(listTexts(list), QStringList({QStringLiteral("1 Один"), QStringLiteral("2 Два")}));
+    QCOMPARE(list->currentRow(), 1);
+    QVERIFY(!three.windows.navigator->tables().ChosenSet.contains("1.1"));
+    QCOMPARE(three.windows.navigator->ButtonSelected->text(), QStringLiteral("m(2)"));
 }
 
 // ---- Record contents and the database description ---------------------------------------

@@ -156,5 +156,11 @@ TEST_F(RecordContentsTest, TheDescriptionNeedsAFirstRecordThatShowsSomething) {
     EXPECT_FALSE(contents().description().has_value());
 }
 
+TEST_F(RecordContentsTest, AFirstRecordThatCleansToNothingStillOpensTheDescription) {
+    // The format makes "<<>>   " of record 1: not nothing, though nothing is left to show.
+    make({indexRecord({{3, "<>"}}), indexRecord({{3, "D2"}, {2, "Второе"}})});
+    EXPECT_EQ(lines(contents().description()), std::vector<std::string>({win("D2 Второе")}));
+}
+
 }  // namespace
 }  // namespace veskoudc

@@ -41,15 +41,18 @@ std::string RecordContents::formatRecord(const std::vector<char>& format) const 
     // An error in the format leaves in the output what was made before it: that is shown.
     IsisFmtNA(space_, ClassificationReader::RecordShelf, format.data(), output.data(),
               ClassificationReader::ReferenceShelf, 0, kLineWidth, kFunctionLibrary);
-    const std::string_view made(output.data(), strnlen(output.data(), output.size()));
-    return ClassificationReader::cleanText(reader_.toWindow(made));
+    return std::string(output.data(), strnlen(output.data(), output.size()));
+}
+
+std::string RecordContents::shownText(std::string_view output) const {
+    return ClassificationReader::cleanText(reader_.toWindow(output));
 }
 
 bool RecordContents::addRecord(int32_t mfn, Text* text) const {
     const bool read = reader_.readRecord(ClassificationReader::RecordShelf, mfn);
     std::vector<char> format;
     if (!loadFormat(&format)) return false;
-    if (read) appendLines(formatRecord(format), text);
+    if (read) appendLines(shownText(formatRecord(format)), text);
     return true;
 }
 
@@ -88,10 +91,11 @@ std::optional<RecordContents::Text> RecordContents::description() const {
     if (!reader_.readRecord(ClassificationReader::RecordShelf, 1)) return std::nullopt;
     std::vector<char> format;
     if (!loadFormat(&format)) return std::nullopt;
+    // Record 1 must make some output, though cleaning may leave nothing of it to show.
     const std::string first = formatRecord(format);
     if (first.empty()) return std::nullopt;
     Text text;
-    appendLines(first, &text);
+    appendLines(shownText(first), &text);
     for (int32_t mfn = 2; mfn <= kDescriptionRecords; ++mfn) {
         if (!addRecord(mfn, &text)) return std::nullopt;
     }

@@ -56,7 +56,8 @@ public:
     // has no term). nullopt when the display format cannot be loaded.
     std::optional<Text> indexRecords(std::string_view notation) const;
     // Records 1 to 8, the database's description. nullopt when record 1 cannot be read or
-    // shows nothing, or when the display format cannot be loaded.
+    // the format makes no output of it (output that cleaning empties still counts), or
+    // when the display format cannot be loaded.
     std::optional<Text> description() const;
 
     // Adds the lines of a cleaned text to text, cutting long lines into pieces; a line
@@ -66,8 +67,10 @@ public:
 private:
     // Loads the display format into format; false when it cannot be loaded.
     bool loadFormat(std::vector<char>* format) const;
-    // The record on the record shelf formatted, converted and cleaned.
+    // The record on the record shelf formatted: the format library's output.
     std::string formatRecord(const std::vector<char>& format) const;
+    // That output converted and cleaned.
+    std::string shownText(std::string_view output) const;
     // Reads record mfn, loads the format and adds the record's lines to text; false when
     // the format cannot be loaded.
     bool addRecord(int32_t mfn, Text* text) const;

@@ -210,8 +210,9 @@ void TSelForm::BitBtnDelClick() {
     afterDeletion();
 }
 
-bool TSelForm::SelectListBoxKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (key != Qt::Key_Delete || modifiers != Qt::NoModifier) return false;
+bool TSelForm::SelectListBoxKeyDown(int key, Qt::KeyboardModifiers) {
+    // Whatever else is held: the keypad's Delete comes with a modifier of its own.
+    if (key != Qt::Key_Delete) return false;
     if (SelectListBox->currentItem()) BitBtnDelClick();
     return true;
 }

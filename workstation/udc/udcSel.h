@@ -46,7 +46,8 @@ public:
     // Deletes the current entry and forgets its index among the chosen ones; the entry at
     // its place, or else the last one, becomes current.
     void BitBtnDelClick();
-    // The Delete key deletes the current entry; true when the key was taken.
+    // The Delete key deletes the current entry, with or without modifiers; true when the
+    // key was taken.
     bool SelectListBoxKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Deletes every entry.
     void BitBtnDELALLClick();
