@@ -174,28 +174,6 @@ bool isTypedCharacter(const QKeyEvent* event) {
     return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-QString cellText(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void setCellText(QTableWidget* grid, int row, int column, const QString& text) {
-    if (QTableWidgetItem* item = grid->item(row, column)) {
-        item->setText(text);
-    } else {
-        grid->setItem(row, column, new QTableWidgetItem(text));
-    }
-}
-
-// The busy cursor while the dictionary is read.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
 
 TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget* parent)
@@ -1058,14 +1036,8 @@ BuiltQuery TWRmainform::buildQuery() {
         input.rows.push_back({toWindowText(cellText(TermGrid, row, 0)), toWindowText(cellText(TermGrid, row, 2)),
                               toWindowText(cellText(TermGrid, row, 3))});
     }
-    const QList<QRadioButton*> operators = LogicGroup->findChildren<QRadioButton*>();
-    const QList<QRadioButton*> truncations = TrancGroup->findChildren<QRadioButton*>();
-    for (int i = 0; i < operators.size(); ++i) {
-        if (operators[i]->isChecked()) input.operatorIndex = i;
-    }
-    for (int i = 0; i < truncations.size(); ++i) {
-        if (truncations[i]->isChecked()) input.truncationIndex = i;
-    }
+    input.operatorIndex = checkedItem(LogicGroup);
+    input.truncationIndex = checkedItem(TrancGroup);
     input.searchTypeIndex = typeIndex_;
     input.dictionaryKind = currentKind_;
     input.searchTypeName = typeIndex_ >= 0 ? toWindowText(SearchTypeComboBox->itemText(typeIndex_)) : std::string();
@@ -1142,10 +1114,7 @@ void TWRmainform::RunQueryBitBtnClick() {
     const CatalogueEntry* searched =
         workstation_.databases.catalogue.empty() ? nullptr : &workstation_.databases.catalogue.front();
     progress->setPathStem(searched ? searched->invertedDirectory + searched->name : std::string());
-    const QList<QRadioButton*> operators = LogicGroup->findChildren<QRadioButton*>();
-    for (int i = 0; i < operators.size(); ++i) {
-        if (operators[i]->isChecked()) progress->setOperator(i);
-    }
+    progress->setOperator(checkedItem(LogicGroup));
     progress->setBitStep(SearchRun::kBitStep);
     auto results = std::make_unique<TIntList>();
     progress->setResultList(results.get());

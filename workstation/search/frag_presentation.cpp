@@ -26,6 +26,7 @@
 #include <functional>
 
 #include "search/frag.h"
+#include "search/grids.h"
 #include "search/pictures.h"
 #include "search/popup_commands.h"
 #include "shell/controls.h"
@@ -54,20 +55,6 @@ public:
 private:
     std::function<bool(QObject*, QEvent*)> handle_;
 };
-
-QString cellTextOf(const QTableWidget* grid, int row, int column) {
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
-// The index of the checked item of a radio group (0 when none is).
-int checkedItem(const QGroupBox* group) {
-    const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i]->isChecked()) return i;
-    }
-    return 0;
-}
 
 bool busyCursorShown() {
     const QCursor* cursor = QApplication::overrideCursor();
@@ -260,11 +247,11 @@ void TWRmainform::PopupFullClick() {
 }
 
 QStringList TWRmainform::termRecordLines(int row) {
-    QStringList lines{cellTextOf(DictionGrid, row, 0)};
+    QStringList lines{cellText(DictionGrid, row, 0)};
     const Databases& databases = workstation_.databases;
     TermRecordsRequest request;
     request.space = databases.space1;
-    request.term = currentPrefix_ + toWindowText(cellTextOf(DictionGrid, row, 1));
+    request.term = currentPrefix_ + toWindowText(cellText(DictionGrid, row, 1));
     request.databaseDirectory = databases.catalogue.empty() ? std::string() : databases.catalogue[0].databaseDirectory;
     request.formatName = searchTypes_.types[static_cast<size_t>(typeIndex_)].fullDisplayFormat;
     request.maxRecords = workstation_.settings.maxCont;
@@ -383,10 +370,10 @@ GuideState TWRmainform::guideState() const {
     state.dictionaryKind = currentKind_;
     state.keyEmpty = FindKeyEdit->text().isEmpty();
     const int selected = DictionGrid->currentRow();
-    state.selectedCountEmpty = selected < 0 || cellTextOf(DictionGrid, selected, 0).isEmpty();
+    state.selectedCountEmpty = selected < 0 || cellText(DictionGrid, selected, 0).isEmpty();
     if (!RezultLabel->text().isEmpty()) state.result = RezultLabel->text().toInt();
     for (int row = 0; row < TermGrid->rowCount(); ++row) {
-        if (!cellTextOf(TermGrid, row, 0).isEmpty()) ++state.termRowsInUse;
+        if (!cellText(TermGrid, row, 0).isEmpty()) ++state.termRowsInUse;
     }
     state.operatorIndex = checkedItem(LogicGroup);
     state.truncationIndex = checkedItem(TrancGroup);

@@ -57,4 +57,17 @@ void showAsFixedColumn(QTableWidget* grid, int column) {
     grid->setItemDelegateForColumn(column, new FixedColumnDelegate(grid));
 }
 
+QString cellText(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void setCellText(QTableWidget* grid, int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = grid->item(row, column)) {
+        item->setText(text);
+    } else {
+        grid->setItem(row, column, new QTableWidgetItem(text));
+    }
+}
+
 }  // namespace veskoudc

@@ -2,6 +2,7 @@
 // (a header row, rows of one height, no row numbers, no sorting or resizing by the reader).
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class QTableWidget;
@@ -18,6 +19,11 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, int rows, const QStrin
 // header's font (the sizes of the design suit the fonts they were made with; a face with
 // wider letters must not cut the header).
 void setColumnWidthForHeader(QTableWidget* grid, int column, int width);
+
+// The text of a cell, empty where the cell has no item.
+QString cellText(const QTableWidget* grid, int row, int column);
+// Sets the text of a cell, making its item when it has none.
+void setCellText(QTableWidget* grid, int row, int column, const QString& text);
 
 // Paints column of grid as a fixed column: in the colour of the header, without the
 // selection that the row's other cells show.

@@ -4,6 +4,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
+#include "search/grids.h"
 #include "shell/controls.h"
 
 namespace veskoudc {
@@ -63,8 +64,7 @@ int gridRowUnder(const QTableWidget* grid, const QPoint& globalPosition) {
     if (!cells->rect().contains(at)) return -1;
     const int row = grid->rowAt(at.y());
     if (row < 0) return -1;
-    const QTableWidgetItem* first = grid->item(row, 0);
-    return first && !first->text().isEmpty() ? row : -1;
+    return cellText(grid, row, 0).isEmpty() ? -1 : row;
 }
 
 QStringList gridRowTexts(const QTableWidget* grid, int row) {
@@ -72,8 +72,8 @@ QStringList gridRowTexts(const QTableWidget* grid, int row) {
     if (row < 0 || row >= grid->rowCount()) return texts;
     for (int column = 0; column < grid->columnCount(); ++column) {
         if (grid->isColumnHidden(column) || grid->columnWidth(column) <= 0) continue;
-        const QTableWidgetItem* item = grid->item(row, column);
-        if (item && !item->text().isEmpty()) texts << item->text();
+        const QString text = cellText(grid, row, column);
+        if (!text.isEmpty()) texts << text;
     }
     return texts;
 }

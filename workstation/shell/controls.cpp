@@ -1,9 +1,11 @@
 #include "shell/controls.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QScreen>
 
 namespace veskoudc {
@@ -66,6 +68,23 @@ void centreOnScreen(QWidget* window) {
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+int checkedItem(const QWidget* group) {
+    const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i]->isChecked()) return i;
+    }
+    return 0;
+}
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+void BusyCursor::again() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    if (cursor && cursor->shape() != Qt::WaitCursor) QApplication::changeOverrideCursor(Qt::WaitCursor);
 }
 
 }  // namespace veskoudc

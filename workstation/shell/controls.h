@@ -70,4 +70,19 @@ void nameControlsForAccessibility(QWidget* window);
 // Centres a top-level window on the screen it is on (the primary screen before it is shown).
 void centreOnScreen(QWidget* window);
 
+// The index of the checked item of a radio group (its QRadioButton children in order); 0
+// when none is checked.
+int checkedItem(const QWidget* group);
+
+// The busy cursor for as long as the object lives.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    // Sets it again where window messages may have changed it.
+    static void again();
+};
+
 }  // namespace veskoudc

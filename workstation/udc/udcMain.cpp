@@ -65,20 +65,6 @@ constexpr int kClosedState = TesImageList::ClosedFolder;
 constexpr int kOpenState = TesImageList::OpenFolder;
 constexpr int kLeafState = TesImageList::TextPage;
 
-// The busy cursor for as long as the object lives.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    // Sets it again where window messages may have changed it.
-    static void again() {
-        const QCursor* cursor = QApplication::overrideCursor();
-        if (cursor && cursor->shape() != Qt::WaitCursor) QApplication::changeOverrideCursor(Qt::WaitCursor);
-    }
-};
-
 // A widget that does not repaint for as long as the object lives (and that may be
 // deleted meanwhile, while window messages run).
 class RepaintSuspended {
