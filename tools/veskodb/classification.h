@@ -70,7 +70,7 @@ private:
 struct Source {
     std::string title;
     std::vector<SourceConcept> concepts;
-    long long labelsInOtherLanguage = 0;  // labels taken by the fallback order
+    long long labelsByFallback = 0;  // labels taken by the fallback order
 };
 
 // Reads FILE into source; the format is one of "turtle", "rdfxml", "ntriples", "iso2709",

@@ -232,9 +232,9 @@ int runClassification(ClassificationOptions o) {
         for (const std::string& name : written) names += " " + name;
         std::fprintf(stderr, "veskodb: %s now starts veskoudc over it; taken from the sample:%s\n", o.dir.c_str(), names.c_str());
     }
-    if (source.labelsInOtherLanguage > 0)
-        std::fprintf(stderr, "veskodb: %lld labels taken in another language than \"%s\" (none in it)\n",
-                     source.labelsInOtherLanguage, o.language.c_str());
+    if (source.labelsByFallback > 0)
+        std::fprintf(stderr, "veskodb: %lld labels taken by the fallback order, their concepts having none tagged \"%s\"\n",
+                     source.labelsByFallback, o.language.c_str());
     if (report.empty()) return kExitOk;
     std::fprintf(stderr, "veskodb: reported:\n%s", report.summary().c_str());
     return kExitPartly;

@@ -28,6 +28,23 @@ std::int64_t fileSize(const std::string& file) {
     return ::stat(file.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
+// Line and column of the first error that libxml2 finds in an XML file, as "line:column",
+// or empty.
+std::string xmlErrorPosition(const std::string& file) {
+    std::string where;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) return where;
+    xmlSetStructuredErrorFunc(&where, [](void* data, xmlErrorPtr e) {
+        auto* position = static_cast<std::string*>(data);
+        if (position->empty() && e->level >= XML_ERR_ERROR) *position = std::to_string(e->line) + ":" + std::to_string(e->int2);
+    });
+    xmlDocPtr document = xmlCtxtReadFile(context, file.c_str(), nullptr, XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    if (document) xmlFreeDoc(document);
+    xmlFreeParserCtxt(context);
+    return where;
+}
+
 // ---- SKOS ----------------------------------------------------------------------------
 
 constexpr const char* kSkos = "http://www.w3.org/2004/02/skos/core#";
@@ -97,7 +114,10 @@ public:
         }
         bar.finish();
         if (!error_.empty() || !ok) {
-            *why = error_.empty() ? file + ": cannot be parsed as " + syntax : error_;
+            // The RDF/XML parser does not say where an XML error lies; libxml2 does.
+            if (where_.empty() && std::strcmp(syntax, "rdfxml") == 0) where_ = xmlErrorPosition(file);
+            *why = file + (where_.empty() ? "" : ":" + where_) + ": " +
+                   (error_.empty() ? std::string("cannot be parsed as ") + syntax : error_);
             return false;
         }
         finish();
@@ -114,12 +134,11 @@ private:
     static void log(void* data, raptor_log_message* message) {
         auto* self = static_cast<SkosReader*>(data);
         if (message->level < RAPTOR_LOG_LEVEL_ERROR || !self->error_.empty()) return;
-        std::string where = self->file_;
+        self->error_ = std::string("syntax error: ") + (message->text ? message->text : "unknown");
         if (message->locator && message->locator->line > 0) {
-            where += ":" + std::to_string(message->locator->line);
-            if (message->locator->column >= 0) where += ":" + std::to_string(message->locator->column);
+            self->where_ = std::to_string(message->locator->line);
+            if (message->locator->column >= 0) self->where_ += ":" + std::to_string(message->locator->column);
         }
-        self->error_ = where + ": syntax error: " + (message->text ? message->text : "unknown");
         if (self->parser_) raptor_parser_parse_abort(self->parser_);
     }
 
@@ -221,7 +240,7 @@ private:
             c.notation = r.notation;
             bool fallback = false;
             c.label = chooseLabel(r.labels, options_.language, &fallback);
-            if (fallback) ++source_->labelsInOtherLanguage;
+            if (fallback) ++source_->labelsByFallback;
             for (const std::string& note : r.notes) c.note += (c.note.empty() ? "" : "; ") + note;
             c.broader = links(r.broader);
             c.narrower = links(r.narrower);
@@ -238,7 +257,7 @@ private:
     std::vector<raptor_uri*> uris_;
     raptor_uri *type_, *concept_, *scheme_, *notation_, *prefLabel_, *scopeNote_, *note_, *broader_, *narrower_,
         *related_, *topConceptOf_, *hasTopConcept_, *title_, *titleElement_, *rdfsLabel_;
-    std::string file_, error_;
+    std::string file_, error_, where_;
     std::vector<Resource> resources_;
     std::unordered_map<std::string, std::size_t> index_;
 };

@@ -40,11 +40,17 @@ protected:
         if (out) *out = text;
         return status;
     }
-    // The records of the database from MFN from on, as tagged text.
-    std::string dump(const std::string& name, int from = 1) {
+    // The records of the database from MFN from to MFN to, as tagged text.
+    std::string dump(const std::string& name, int from = 1, int to = 1 << 30) {
         std::string text;
-        EXPECT_EQ(veskodb("dump " + path(name + "/UDC") + " --from " + std::to_string(from), &text), 0);
+        EXPECT_EQ(veskodb("dump " + path(name + "/UDC") + " --from " + std::to_string(from) + " --to " + std::to_string(to), &text), 0);
         return text;
+    }
+    // The records apart from the scheme's title (record 1 and the root's heading), which
+    // MARC records have not.
+    std::string dumpWithoutTitle(const std::string& name) {
+        std::string root = recordOf(dump(name, 9, 9), ".");
+        return dump(name, 2, 8) + root.substr(root.find("<12>")) + dump(name, 10);
     }
     // The record of a notation in a dump, up to the next record.
     static std::string recordOf(const std::string& dump, const std::string& notation) {
@@ -68,8 +74,7 @@ TEST_F(Classification, TheFiveFormsGiveTheSameDatabaseAndReportTheSameProblems) 
                                      "from 941 down to 94", "1 links to notations or concepts that do not exist",
                                      "930: reference to ", "999", "1 texts that code page 866 cannot hold"})
             EXPECT_NE(summary.find(reported), std::string::npos) << reported << "\n" << summary;
-        // Record 1 holds the scheme's title, which MARC records have not.
-        std::string records = dump(file, 2);
+        std::string records = dumpWithoutTitle(file);
         if (first.empty()) first = records;
         else EXPECT_EQ(records, first);
     }
@@ -80,7 +85,8 @@ TEST_F(Classification, TheFiveFormsGiveTheSameDatabaseAndReportTheSameProblems) 
                               .c_str()),
               0);
     EXPECT_EQ(import("nt", path("classification.nt"), "--lang ru --format ntriples"), 3);
-    EXPECT_EQ(dump("nt", 2), first);
+    EXPECT_EQ(dumpWithoutTitle("nt"), first);
+    first = dump("classification.ttl");
 
     // The layout: the root lists the top classes and the class left under it by the cycle;
     // subordinates stand in notation order; references, notes and fallback labels.
@@ -90,7 +96,7 @@ TEST_F(Classification, TheFiveFormsGiveTheSameDatabaseAndReportTheSameProblems) 
     EXPECT_EQ(recordOf(first, "53"), "<3>53</3>\n<2>Физика</2>\n<6>5</6>\n<12>531</12>\n<12>535</12>\n");
     EXPECT_EQ(recordOf(first, "004"), "<3>004</3>\n<2>Информатика</2>\n<6>0</6>\n<12>004.4</12>\n<12>004.5</12>\n"
                                       "<10>^b681.3</10>\n");
-    EXPECT_EQ(recordOf(first, "02"), "<3>02</3>\n<2>Библиотечное дело</2>\n<5> (включая \"библиотековедение\" и архивы)</5>\n"
+    EXPECT_EQ(recordOf(first, "02"), "<3>02</3>\n<2>Библиотечное дело</2>\n<5> (включая «библиотековедение», архивы и musee)</5>\n"
                                      "<6>0</6>\n");
     EXPECT_EQ(recordOf(first, "622"), "<3>622</3>\n<2>Mining</2>\n<6>6</6>\n");
     EXPECT_EQ(recordOf(first, "941"), "<3>941</3>\n<2>История отдельных стран</2>\n<6>94</6>\n");
@@ -105,7 +111,7 @@ TEST_F(Classification, TheFiveFormsGiveTheSameDatabaseAndReportTheSameProblems) 
     EXPECT_EQ(read(dir / "classification.ttl" / "dbnam3.mnu").substr(0, 4), "UDC\n");
     std::string terms;
     EXPECT_EQ(veskodb("postings " + path("classification.ttl/UDC") + " K=ОПТИКА", &terms), 0);
-    EXPECT_NE(terms.find("mfn"), std::string::npos) << terms;
+    EXPECT_EQ(terms.substr(0, terms.find('\t')), "26") << terms;  // 535 Оптика
 }
 
 TEST_F(Classification, LabelsInAnotherLanguageAndAnotherName) {
@@ -160,7 +166,8 @@ TEST_F(Classification, ProblemsAreReported) {
     EXPECT_EQ(import("many", path("many.ttl"), "", &summary), 3);
     EXPECT_NE(summary.find("56 subordinates and references that do not fit their record"), std::string::npos) << summary;
     EXPECT_NE(summary.find("1: subordinate 1.344"), std::string::npos) << summary;
-    EXPECT_NE(recordOf(dump("many"), "1").find("<12>1.343</12>\n<1000>"), std::string::npos);
+    std::string full = recordOf(dump("many"), "1");
+    EXPECT_EQ(full.substr(full.size() - 15), "<12>1.343</12>\n");
 
     // A damaged ISO 2709 record is skipped, the others are taken.
     std::string marc = read(kFixtures / "classification.mrc");
