@@ -294,10 +294,12 @@ public:
         raptor_free_serializer(serializer_);
         raptor_free_world(world_);
     }
+    // Every URI written is absolute, so the file declares no base.
     bool start(const std::string& file) {
+        file_.reset(std::fopen(file.c_str(), "wb"));
         raptor_uri* skos = uri("http://www.w3.org/2004/02/skos/core#");
         raptor_serializer_set_namespace(serializer_, skos, reinterpret_cast<const unsigned char*>("skos"));
-        return raptor_serializer_start_to_filename(serializer_, file.c_str()) == 0;
+        return file_ && raptor_serializer_start_to_file_handle(serializer_, nullptr, file_.get()) == 0;
     }
     raptor_uri* uri(const std::string& text) {
         raptor_uri* u = raptor_new_uri(world_, reinterpret_cast<const unsigned char*>(text.c_str()));
@@ -315,7 +317,10 @@ public:
                                                  language.empty() ? nullptr : reinterpret_cast<const unsigned char*>(language.c_str()),
                                                  static_cast<unsigned char>(language.size())));
     }
-    bool end() { return raptor_serializer_serialize_end(serializer_) == 0; }
+    bool end() {
+        return raptor_serializer_serialize_end(serializer_) == 0 && std::fflush(file_.get()) == 0 &&
+               std::fclose(file_.release()) == 0;
+    }
 
 private:
     void put(raptor_uri* subject, raptor_uri* predicate, raptor_term* object) {
@@ -327,6 +332,7 @@ private:
     raptor_world* world_;
     raptor_serializer* serializer_;
     std::vector<raptor_uri*> uris_;
+    std::unique_ptr<FILE, int (*)(FILE*)> file_{nullptr, std::fclose};
 };
 
 int runClassificationExport(ExportOptions o) {
