@@ -128,23 +128,27 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
 
     // The classes: every concept with a notation of its own that fits a term.
     std::vector<Class> classes;
-    std::unordered_map<std::string, std::size_t> byNotation, byKey;
-    std::unordered_map<std::string, std::string> keyOfNotation;
-    for (const SourceConcept& given : source.concepts) {
+    std::unordered_map<std::string, std::size_t> byNotation;
+    std::vector<std::size_t> classOfConcept(source.concepts.size(), kNoConcept);
+    byNotation.reserve(source.concepts.size());
+    classes.reserve(source.concepts.size());
+    for (std::size_t index = 0; index < source.concepts.size(); ++index) {
+        const SourceConcept& given = source.concepts[index];
         std::string notationUtf8 = collapseBlanks(given.notation);
         std::string label = collapseBlanks(given.label);
-        std::string named = given.key + (label.empty() ? "" : " \"" + label + "\"");
+        auto named = [&] { return given.key + (label.empty() ? "" : " \"" + label + "\""); };
         if (notationUtf8.empty()) {
-            report->add(Problem::NoNotation, named);
+            report->add(Problem::NoNotation, named());
             continue;
         }
         std::string notation = to866(notationUtf8, given.key);
         if (notation.size() > kLongestNotation) {
-            report->add(Problem::LongNotation, notationUtf8 + " (" + named + ")");
+            report->add(Problem::LongNotation, notationUtf8 + " (" + named() + ")");
             continue;
         }
-        if (auto first = keyOfNotation.find(notation); first != keyOfNotation.end()) {
-            report->add(Problem::DuplicateNotation, notationUtf8 + ": " + named + " (the first: " + first->second + ")");
+        if (auto first = byNotation.find(notation); first != byNotation.end()) {
+            report->add(Problem::DuplicateNotation,
+                        notationUtf8 + ": " + named() + " (the first: " + classes[first->second].source->key + ")");
             continue;
         }
         Class c;
@@ -153,12 +157,11 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         c.heading = to866(label, notationUtf8);
         c.note = to866(collapseBlanks(given.note), notationUtf8);
         if (c.heading.empty()) {
-            report->add(Problem::NoLabel, named);
+            report->add(Problem::NoLabel, named());
             c.heading = notation;
         }
-        keyOfNotation.emplace(notation, given.key);
         byNotation.emplace(notation, classes.size());
-        byKey.emplace(given.key, classes.size());
+        classOfConcept[index] = classes.size();
         classes.push_back(std::move(c));
     }
 
@@ -171,9 +174,8 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
             if (it == byNotation.end()) return false;
             *found = it->second;
         } else {
-            auto it = byKey.find(link.target);
-            if (it == byKey.end()) return false;
-            *found = it->second;
+            if (link.concept_ == kNoConcept || classOfConcept[link.concept_] == kNoConcept) return false;
+            *found = classOfConcept[link.concept_];
         }
         return true;
     };

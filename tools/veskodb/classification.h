@@ -19,11 +19,15 @@ constexpr std::size_t kLongestNotation = 28;
 constexpr int kDescriptionRecords = 8;
 constexpr const char* kRootNotation = ".";
 
-// A link from one concept to another: by the other's key (a SKOS resource) or by its
-// notation (MARC 21). References carry the texts that go with them in subfields a and c.
+// A link from one concept to another: to the other's place in Source::concepts (a SKOS
+// resource; kNoConcept when the target is none of them) or by its notation (MARC 21).
+// target names it in reports. References carry the texts that go with them in subfields
+// a and c.
+constexpr std::size_t kNoConcept = static_cast<std::size_t>(-1);
 struct Link {
     std::string target;
     bool byNotation = false;
+    std::size_t concept_ = kNoConcept;
     std::string textBefore, textAfter;  // UTF-8
 };
 

@@ -17,6 +17,7 @@
 #include "codepage.h"
 #include "command.h"
 #include "index_definition.h"
+#include "inverted_file_builder.h"
 #include "master_records.h"
 
 namespace vesko::tool {
@@ -195,14 +196,22 @@ int runClassification(ClassificationOptions o) {
     writing.finish();
     if (!writer.commit(&why)) return failure(why);
 
-    std::unique_ptr<ProgressBar> indexing;
-    auto progress = [&indexing](std::int64_t done, std::int64_t total) {
-        if (!indexing) indexing = std::make_unique<ProgressBar>(total, "records indexed");
-        if (done == total) indexing->finish();
-        else indexing->show(done);
-    };
-    std::uint64_t postings = 0;
-    if (!buildInvertedFile(db, definition, InvertedFileOptions{}, progress, &postings, &why)) return failure(why);
+    // The inverted file from the records at hand, as 'veskodb index' builds it from the
+    // master file: the same definition and builder, without reading the records back.
+    InvertedFileBuilder builder;
+    ProgressBar indexing(static_cast<std::int64_t>(layout.records.size()), "records indexed");
+    for (std::size_t i = 0; i < layout.records.size(); ++i) {
+        if (!definition.indexRecord(static_cast<std::int32_t>(i + 1), layout.records[i].fields, &builder, &why)) {
+            indexing.interrupt();
+            return failure("record " + std::to_string(i + 1) + ": " + why);
+        }
+        indexing.show(static_cast<std::int64_t>(i + 1));
+    }
+    indexing.finish();
+    const std::string title = layout.records.front().fields.front().text;
+    layout.records = {};  // their memory serves the writing of the inverted file
+    if (!builder.write(db, &why)) return failure(why);
+    const std::uint64_t postings = builder.postingCount();
 
     // The database's own files beside it: index definition, search types, formats, the
     // main-class menu (code page 866, pairs of lines) and the parameter file (every
@@ -221,7 +230,7 @@ int runClassification(ClassificationOptions o) {
     for (int entry = 1; entry <= 10; ++entry) parameters += std::to_string(entry) + "=.\\\n";
     std::vector<std::string> written;
     if (!writeFile(dir / (o.name + "CLASS.MNU"), menu, &why) || !writeFile(dir / (o.name + ".PAR"), parameters, &why) ||
-        !setUpWorkingDirectory(o, sample, layout.records.front().fields.front().text, &written, &why))
+        !setUpWorkingDirectory(o, sample, title, &written, &why))
         return failure(why);
 
     std::fprintf(stderr, "veskodb: made %s from %s (%s): %lld classes, %lld levels, %lld see references, %llu postings\n",

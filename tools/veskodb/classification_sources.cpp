@@ -57,7 +57,7 @@ struct Resource {
     std::string notation;
     std::vector<std::pair<std::string, std::string>> labels, titles;  // (language, text)
     std::vector<std::string> notes;
-    std::vector<std::string> broader, narrower, related, topConcepts;
+    std::vector<std::size_t> broader, narrower, related, topConcepts;  // places in resources_
 };
 
 class SkosReader {
@@ -84,6 +84,7 @@ public:
         rdfsLabel_ = uri("http://www.w3.org/2000/01/rdf-schema#label");
     }
     ~SkosReader() {
+        if (lastUri_) raptor_free_uri(lastUri_);
         for (raptor_uri* u : uris_) raptor_free_uri(u);
         if (parser_) raptor_free_parser(parser_);
         raptor_free_world(world_);
@@ -153,14 +154,27 @@ private:
         return {};
     }
 
-    Resource& resource(const raptor_term* term) {
+    // The place of a resource in resources_, made at its first mention. Statements come
+    // grouped by subject, so the last subject is kept at hand (and its URI referenced, so
+    // that the pointer cannot name another URI meanwhile).
+    std::size_t index(const raptor_term* term, bool subject = true) {
+        if (term->type == RAPTOR_TERM_TYPE_URI && lastUri_ && raptor_uri_equals(term->value.uri, lastUri_)) return lastIndex_;
         std::string key = termKey(term);
-        auto [it, added] = index_.emplace(key, resources_.size());
+        auto [it, added] = index_.emplace(std::move(key), resources_.size());
         if (added) {
             resources_.emplace_back();
-            resources_.back().key = std::move(key);
+            resources_.back().key = it->first;
         }
-        return resources_[it->second];
+        if (subject && term->type == RAPTOR_TERM_TYPE_URI) {
+            if (lastUri_) raptor_free_uri(lastUri_);
+            lastUri_ = raptor_uri_copy(term->value.uri);
+            lastIndex_ = it->second;
+        }
+        return it->second;
+    }
+    Resource& resource(const raptor_term* term) {
+        std::size_t at = index(term);
+        return resources_[at];
     }
 
     static bool is(const raptor_term* term, raptor_uri* u) {
@@ -179,8 +193,12 @@ private:
             return {l.language ? std::string(reinterpret_cast<const char*>(l.language), l.language_len) : std::string(),
                     std::string(reinterpret_cast<const char*>(l.string), l.string_len)};
         };
-        auto link = [&](std::vector<std::string>* into) {
-            if (o->type != RAPTOR_TERM_TYPE_LITERAL) into->push_back(termKey(o));
+        // The subject's place first: making the object's entry may move every resource.
+        auto link = [&](std::vector<std::size_t> Resource::*list) {
+            if (o->type == RAPTOR_TERM_TYPE_LITERAL) return;
+            std::size_t subject = index(s->subject);
+            std::size_t target = index(o, false);
+            (resources_[subject].*list).push_back(target);
         };
         raptor_uri* predicate = p->value.uri;
         if (raptor_uri_equals(predicate, type_)) {
@@ -198,15 +216,15 @@ private:
             if (language.empty() || strncasecmp(language.c_str(), options_.language.c_str(), options_.language.size()) == 0)
                 r.notes.push_back(text);
         } else if (raptor_uri_equals(predicate, broader_)) {
-            link(&resource(s->subject).broader);
+            link(&Resource::broader);
         } else if (raptor_uri_equals(predicate, narrower_)) {
-            link(&resource(s->subject).narrower);
+            link(&Resource::narrower);
         } else if (raptor_uri_equals(predicate, related_)) {
-            link(&resource(s->subject).related);
+            link(&Resource::related);
         } else if (raptor_uri_equals(predicate, topConceptOf_)) {
             resource(s->subject).top = true;
         } else if (raptor_uri_equals(predicate, hasTopConcept_)) {
-            link(&resource(s->subject).topConcepts);
+            link(&Resource::topConcepts);
             resource(s->subject).scheme = true;
         } else if (raptor_uri_equals(predicate, title_) || raptor_uri_equals(predicate, titleElement_) ||
                    raptor_uri_equals(predicate, rdfsLabel_)) {
@@ -219,25 +237,33 @@ private:
     void finish() {
         for (const Resource& r : resources_) {
             if (!r.scheme) continue;
-            for (const std::string& key : r.topConcepts)
-                if (auto it = index_.find(key); it != index_.end()) resources_[it->second].top = true;
+            for (std::size_t top : r.topConcepts) resources_[top].top = true;
             if (source_->title.empty()) {
                 bool fallback = false;
                 source_->title = chooseLabel(r.labels.empty() ? r.titles : r.labels, options_.language, &fallback);
             }
         }
-        auto links = [](const std::vector<std::string>& keys) {
-            std::vector<Link> out;
-            for (const std::string& key : keys) out.push_back({key, false, {}, {}});
-            return out;
-        };
-        for (const Resource& r : resources_) {
+        std::vector<std::size_t> conceptOf(resources_.size(), kNoConcept);
+        std::size_t concepts = 0;
+        for (std::size_t i = 0; i < resources_.size(); ++i) {
+            const Resource& r = resources_[i];
             bool described = r.typedConcept || r.top || !r.notation.empty() || !r.labels.empty() || !r.broader.empty() ||
                              !r.narrower.empty() || !r.related.empty();
-            if (r.scheme || !described) continue;
+            if (!r.scheme && described) conceptOf[i] = concepts++;
+        }
+        auto links = [&](const std::vector<std::size_t>& targets) {
+            std::vector<Link> out;
+            out.reserve(targets.size());
+            for (std::size_t target : targets) out.push_back({resources_[target].key, false, conceptOf[target], {}, {}});
+            return out;
+        };
+        source_->concepts.reserve(concepts);
+        for (std::size_t i = 0; i < resources_.size(); ++i) {
+            if (conceptOf[i] == kNoConcept) continue;
+            Resource& r = resources_[i];
             SourceConcept c;
             c.key = r.key;
-            c.notation = r.notation;
+            c.notation = std::move(r.notation);
             bool fallback = false;
             c.label = chooseLabel(r.labels, options_.language, &fallback);
             if (fallback) ++source_->labelsByFallback;
@@ -260,6 +286,8 @@ private:
     std::string file_, error_, where_;
     std::vector<Resource> resources_;
     std::unordered_map<std::string, std::size_t> index_;
+    raptor_uri* lastUri_ = nullptr;
+    std::size_t lastIndex_ = 0;
 };
 
 // ---- MARC 21 -------------------------------------------------------------------------
@@ -292,7 +320,7 @@ void takeMarcRecord(const std::vector<MarcField>& fields, const std::string& whe
         else if (code == 'f' && !broader.empty()) broader += "/" + text;
     }
     if (!span.empty() && !c.notation.empty()) c.notation += "/" + span;
-    if (!broader.empty()) c.broader.push_back({broader, true, {}, {}});
+    if (!broader.empty()) c.broader.push_back({broader, true, kNoConcept, {}, {}});
     for (const MarcField& f : fields) {
         if (f.tag == 253 || f.tag == 353) {
             std::string before, after;
@@ -304,7 +332,7 @@ void takeMarcRecord(const std::vector<MarcField>& fields, const std::string& whe
                     into += (into.empty() ? "" : " ") + text;
                 }
             }
-            for (const std::string& target : targets) c.related.push_back({target, true, before, after});
+            for (const std::string& target : targets) c.related.push_back({target, true, kNoConcept, before, after});
         } else if (f.tag == 680) {
             std::string note;
             for (const auto& [code, text] : f.subfields)
