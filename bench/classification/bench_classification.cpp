@@ -9,6 +9,7 @@
 // an English label, its broader concept, every tenth a scope note and a related concept;
 // written once in the working directory as bench_classification.ttl.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,7 +89,20 @@ void buildData() {
     }
 }
 
-void timeRuns(benchmark::State& state, const std::string& command) {
+// Processor seconds (user and system) of the finished child processes so far.
+double childCpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Processor seconds of one run of each benchmark, by name: on a shared machine they say
+// more than the wall time.
+std::map<std::string, double> cpuSeconds;
+
+void timeRuns(benchmark::State& state, const std::string& name, const std::string& command) {
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         int status = run(command);
@@ -100,12 +115,14 @@ void timeRuns(benchmark::State& state, const std::string& command) {
         state.SetIterationTime(seconds);
     }
     state.SetItemsProcessed(state.iterations() * kConcepts);
+    cpuSeconds[name] =
+        (childCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
 }
 
-void RapperParseAndCount(benchmark::State& state) { timeRuns(state, "rapper -q -i turtle -c " + kFile); }
+void RapperParseAndCount(benchmark::State& state) { timeRuns(state, "RapperParseAndCount", "rapper -q -i turtle -c " + kFile); }
 
 void VeskodbClassification(benchmark::State& state) {
-    timeRuns(state, veskodb() + " classification bench_classification " + kFile + " --lang ru 2>/dev/null");
+    timeRuns(state, "VeskodbClassification", veskodb() + " classification bench_classification " + kFile + " --lang ru 2>/dev/null");
 }
 
 double loadAverage() {
@@ -136,6 +153,10 @@ int main(int argc, char** argv) {
         std::printf("seconds: veskodb classification %.2f, rapper parse and count %.2f\n", kConcepts / veskodbRate,
                     kConcepts / rapper);
         std::printf("veskodb classification / rapper = %.2f times the time (goal <= 4)\n", rapper / veskodbRate);
+        double cpuVeskodb = cpuSeconds["VeskodbClassification"], cpuRapper = cpuSeconds["RapperParseAndCount"];
+        if (cpuRapper > 0)
+            std::printf("processor seconds (user and system): veskodb classification %.2f, rapper %.2f, ratio %.2f\n",
+                        cpuVeskodb, cpuRapper, cpuVeskodb / cpuRapper);
     }
     benchmark::Shutdown();
 }

@@ -102,6 +102,9 @@ public:
         raptor_uri* base = raptor_new_uri_from_uri_or_file_string(world_, nullptr,
                                                                   reinterpret_cast<const unsigned char*>(file.c_str()));
         uris_.push_back(base);
+        // About one resource in every 200 bytes of the file.
+        resources_.reserve(static_cast<std::size_t>(fileSize(file) / 200));
+        index_.reserve(resources_.capacity());
         tool::ProgressBar bar(fileSize(file), "bytes read");
         std::vector<unsigned char> buffer(kChunk);
         std::int64_t done = 0;
@@ -159,8 +162,7 @@ private:
     // that the pointer cannot name another URI meanwhile).
     std::size_t index(const raptor_term* term, bool subject = true) {
         if (term->type == RAPTOR_TERM_TYPE_URI && lastUri_ && raptor_uri_equals(term->value.uri, lastUri_)) return lastIndex_;
-        std::string key = termKey(term);
-        auto [it, added] = index_.emplace(std::move(key), resources_.size());
+        auto [it, added] = index_.try_emplace(termKey(term), resources_.size());
         if (added) {
             resources_.emplace_back();
             resources_.back().key = it->first;
