@@ -180,7 +180,8 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         return true;
     };
     auto dangling = [&](const Class& from, const char* kind, const Link& link) {
-        report->add(Problem::DanglingReference, dosToUtf8(from.notation) + ": " + kind + " " + link.target);
+        const std::string& target = link.concept_ == kNoConcept ? link.target : source.concepts[link.concept_].key;
+        report->add(Problem::DanglingReference, dosToUtf8(from.notation) + ": " + kind + " " + target);
     };
     for (std::size_t i = 0; i < classes.size(); ++i) {
         Class& c = classes[i];

@@ -20,8 +20,8 @@ constexpr int kDescriptionRecords = 8;
 constexpr const char* kRootNotation = ".";
 
 // A link from one concept to another: to the other's place in Source::concepts (a SKOS
-// resource; kNoConcept when the target is none of them) or by its notation (MARC 21).
-// target names it in reports. References carry the texts that go with them in subfields
+// resource) or by its notation (MARC 21). target is the notation, or the key of a SKOS
+// target that is none of the concepts, for reports. References carry the texts that go with them in subfields
 // a and c.
 constexpr std::size_t kNoConcept = static_cast<std::size_t>(-1);
 struct Link {

@@ -177,6 +177,8 @@ int runClassification(ClassificationOptions o) {
     if (!readSource(o.file, ReadOptions{o.format, o.language, o.encoding}, &source, &report, &why))
         return failure(why + "; nothing was made");
     Layout layout = buildLayout(source, description, &report);
+    const long long labelsByFallback = source.labelsByFallback;
+    source = {};  // its memory serves what follows
 
     std::error_code error;
     fs::create_directories(o.dir, error);
@@ -241,9 +243,9 @@ int runClassification(ClassificationOptions o) {
         for (const std::string& name : written) names += " " + name;
         std::fprintf(stderr, "veskodb: %s now starts veskoudc over it; taken from the sample:%s\n", o.dir.c_str(), names.c_str());
     }
-    if (source.labelsByFallback > 0)
+    if (labelsByFallback > 0)
         std::fprintf(stderr, "veskodb: %lld labels taken by the fallback order, their concepts having none tagged \"%s\"\n",
-                     source.labelsByFallback, o.language.c_str());
+                     labelsByFallback, o.language.c_str());
     if (report.empty()) return kExitOk;
     std::fprintf(stderr, "veskodb: reported:\n%s", report.summary().c_str());
     return kExitPartly;

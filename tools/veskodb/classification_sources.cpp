@@ -102,8 +102,8 @@ public:
         raptor_uri* base = raptor_new_uri_from_uri_or_file_string(world_, nullptr,
                                                                   reinterpret_cast<const unsigned char*>(file.c_str()));
         uris_.push_back(base);
-        // About one resource in every 200 bytes of the file.
-        resources_.reserve(static_cast<std::size_t>(fileSize(file) / 200));
+        // About one resource in every 150 bytes of the file.
+        resources_.reserve(static_cast<std::size_t>(fileSize(file) / 150));
         index_.reserve(resources_.capacity());
         tool::ProgressBar bar(fileSize(file), "bytes read");
         std::vector<unsigned char> buffer(kChunk);
@@ -256,7 +256,8 @@ private:
         auto links = [&](const std::vector<std::size_t>& targets) {
             std::vector<Link> out;
             out.reserve(targets.size());
-            for (std::size_t target : targets) out.push_back({resources_[target].key, false, conceptOf[target], {}, {}});
+            for (std::size_t target : targets)
+                out.push_back({conceptOf[target] == kNoConcept ? resources_[target].key : std::string(), false, conceptOf[target], {}, {}});
             return out;
         };
         source_->concepts.reserve(concepts);
