@@ -7,7 +7,8 @@
 #                   CMake package Vesko
 #   include/vesko/  vesko32.h, scriba32.h, derivo.h, isis32.h
 #   bin/            veskoudc, veskodb
-#   share/vesko/data/         the sample databases with their formats, menus and INI file
+#   share/vesko/data/         the sample databases with their formats, menus, INI file and
+#                   the UDC database's index definition
 #   share/vesko/workstation/  the workstation's sample configuration, message file, help
 #                   file, catalogue and parameter files, whose directories (../data/) are
 #                   relative to it; veskoudc's first start copies it (shell/user_directory.h)
@@ -114,7 +115,7 @@ foreach(database UDC MORPH)
     list(APPEND VESKO_SAMPLE_DATABASE_FILES ${VESKO_BUILT_DATA}/${database}.${extension})
   endforeach()
 endforeach()
-foreach(file UDC.pft UDCBRF.pft UDCREF.pft UDCCLASS.MNU UDC.ini)
+foreach(file UDC.pft UDCBRF.pft UDCREF.pft UDCCLASS.MNU UDC.ini UDC.idx)
   list(APPEND VESKO_SAMPLE_DATABASE_FILES ${VESKO_BUILT_DATA}/${file})
 endforeach()
 install(FILES ${VESKO_SAMPLE_DATABASE_FILES} DESTINATION ${VESKO_INSTALL_SHARE_DIR}/data)

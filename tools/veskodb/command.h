@@ -64,6 +64,7 @@ const std::vector<Command>& commands();
 // The commands of each group, defined beside their code.
 std::vector<Command> recordCommands();
 std::vector<Command> exchangeCommands();
+std::vector<Command> classificationCommands();
 std::vector<Command> termCommands();
 std::vector<Command> formatCommands();
 

@@ -14,7 +14,7 @@
 #include "command.h"
 #include "database_writer.h"
 #include "iso2709.h"
-#include "mst_layout.h"
+#include "master_records.h"
 #include "tagged_text.h"
 #include "vesko32.h"
 
@@ -22,10 +22,6 @@ namespace vesko::tool {
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 20;
-
-struct HandleCloser {
-    void operator()(MstHandle* h) const { isisclosemst(h); }
-};
 
 // A whole file, mapped read-only.
 class MappedFile {
@@ -178,18 +174,6 @@ struct ExportOptions {
     Encoding encoding = Encoding::Utf8;
 };
 
-// The fields of the record in h's record area, text in code page 866.
-void recordFields(const MstHandle* h, std::vector<iso2709::FieldView>* fields) {
-    fields->clear();
-    const unsigned char* leader = h->record_area;
-    int count = getI16(leader + kLeaderFieldCount);
-    for (int i = 0; i < count; ++i) {
-        const unsigned char* entry = leader + kLeaderSize + i * kEntrySize;
-        int pos = getI16(entry + kEntryPos), len = getI16(entry + kEntryLen);
-        fields->push_back({getI16(entry + kEntryTag), std::string_view(h->field_data + pos, static_cast<std::size_t>(len))});
-    }
-}
-
 // Appends a record as tagged text that 'veskodb import' appends to any database. False
 // with why when a field holds a line break, which a tagged line cannot.
 bool appendTaggedText(const std::vector<iso2709::FieldView>& fields, Encoding encoding, std::string* out,
@@ -211,14 +195,9 @@ bool appendTaggedText(const std::vector<iso2709::FieldView>& fields, Encoding en
 }
 
 int runExport(const ExportOptions& o) {
-    MstOpenOptions openOptions;
-    openOptions.quiet = true;
-    openOptions.keepDatabaseCodePage = true;
-    std::unique_ptr<MstHandle, HandleCloser> h(openMasterFile(o.db.c_str(), 0, openOptions));
-    if (!h) return failure("cannot open " + o.db);
-    std::int32_t next = isismaxmfn(h.get());
-    if (next < 1) return failure("cannot read the control record of " + o.db);
-    const long long from = std::max(1LL, o.from), to = std::min<long long>(o.to, next - 1);
+    MasterRecords records;
+    if (!records.open(o.db)) return failure("cannot open " + o.db);
+    const long long from = std::max(1LL, o.from), to = std::min<long long>(o.to, records.nextMfn() - 1);
 
     std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(o.file.c_str(), "wb"), std::fclose);
     if (!out) return failure("cannot create " + o.file);
@@ -229,23 +208,18 @@ int runExport(const ExportOptions& o) {
     long long written = 0, deleted = 0, leftOut = 0;
     int skippedFields = 0;
     ProgressBar bar(to - from + 1, "records");
-    // The records below next_mfn as it was at the start: the engine's reading pieces, without
-    // the fresh look at the control record that each isisrecord takes.
+    // The records below next_mfn as it was at the start.
     for (long long mfn = from; mfn <= to; ++mfn) {
         bar.show(mfn - from);
-        bool logicallyDeleted = false;
-        std::int64_t position = 0;
-        int result = locateRecord(h.get(), static_cast<std::int32_t>(mfn), &logicallyDeleted, &position);
-        if (result == VESKO_PHYSICALLY_DELETED || (result == VESKO_OK && logicallyDeleted)) {
+        int result = records.read(static_cast<std::int32_t>(mfn), &fields);
+        if (result == VESKO_PHYSICALLY_DELETED) {
             ++deleted;
             continue;
         }
-        if (result == VESKO_OK) result = readRecordAt(h.get(), position, RecordTarget::RecordArea);
         bool done = false;
         if (result != VESKO_OK) {
             why = "cannot be read (code " + std::to_string(result) + ")";
         } else {
-            recordFields(h.get(), &fields);
             done = o.iso2709 ? encoder.encode(fields, encodeOptions, &buffer, &skippedFields, &why)
                              : appendTaggedText(fields, o.encoding, &buffer, &why);
             if (!done && o.iso2709 && encoder.refusedLongTag()) why += " (--skip-long-tags leaves such fields out)";

@@ -209,8 +209,8 @@ bool FileReader::next(FileRecord* record) {
     return true;
 }
 
-bool decodeRecord(std::string_view bytes, Encoding encoding, Record* out, std::string* why) {
-    out->fields.clear();
+bool readFields(std::string_view bytes, std::vector<FieldView>* fields, std::string* why) {
+    fields->clear();
     const std::size_t length = bytes.size();
     if (length < kShortestRecord || bytes.back() != kRecordTerminator) {
         *why = "the record is not framed by its length and record terminator";
@@ -260,10 +260,8 @@ bool decodeRecord(std::string_view bytes, Encoding encoding, Record* out, std::s
                "-byte entries";
         return false;
     }
-    const bool utf8 = leader[kCodingPosition] == 'a';
-    const Encoding fieldEncoding = utf8 ? Encoding::Utf8 : encoding;
-    out->fields.reserve(directorySize / entrySize + 1);
-    out->fields.push_back({kLeaderTag, std::string(leader)});
+    fields->reserve(directorySize / entrySize + 1);
+    fields->push_back({kLeaderTag, leader});
     const std::size_t dataEnd = length - 1;  // the record terminator
     for (std::size_t at = kLeaderLength, entry = 1; at < directoryEnd; at += entrySize, ++entry) {
         std::string_view tagText = bytes.substr(at, 3);
@@ -286,25 +284,41 @@ bool decodeRecord(std::string_view bytes, Encoding encoding, Record* out, std::s
             return false;
         }
         std::string_view text = bytes.substr(begin, static_cast<std::size_t>(fieldLength) - 1);
-        long tag = digitsValue(tagText);
-        bool control = tag >= 1 && tag <= kLastControlTag;
         for (char c : text) {
             if (c == kFieldTerminator || c == kRecordTerminator || c == '\0') {
                 *why = field() + " holds the byte " + shown(std::string_view(&c, 1)) + " within its text";
                 return false;
             }
-            if (c == '^' && !control) {
-                *why = field() + " holds \"^\", which the database reads as a subfield delimiter";
-                return false;
-            }
         }
+        long tag = digitsValue(tagText);
         if (tag < 1) {
             *why = field() + ": the tag is not a number from 001 to 999";
             return false;
         }
-        Field converted{static_cast<int>(tag), {}};
-        if (!toDatabaseText(text, fieldEncoding, &converted.text)) {
-            *why = field() + " holds " + whyNotDatabaseText(text);
+        fields->push_back({static_cast<int>(tag), text});
+    }
+    return true;
+}
+
+bool decodeRecord(std::string_view bytes, Encoding encoding, Record* out, std::string* why) {
+    out->fields.clear();
+    std::vector<FieldView> fields;
+    if (!readFields(bytes, &fields, why)) return false;
+    const bool utf8 = fields.front().text[kCodingPosition] == 'a';
+    const Encoding fieldEncoding = utf8 ? Encoding::Utf8 : encoding;
+    out->fields.reserve(fields.size());
+    out->fields.push_back({kLeaderTag, std::string(fields.front().text)});
+    for (std::size_t entry = 1; entry < fields.size(); ++entry) {
+        const FieldView& view = fields[entry];
+        bool control = view.tag <= kLastControlTag;
+        auto field = [&] { return "field " + tagName(view.tag) + " (directory entry " + number(entry) + ")"; };
+        if (!control && view.text.find('^') != std::string_view::npos) {
+            *why = field() + " holds \"^\", which the database reads as a subfield delimiter";
+            return false;
+        }
+        Field converted{view.tag, {}};
+        if (!toDatabaseText(view.text, fieldEncoding, &converted.text)) {
+            *why = field() + " holds " + whyNotDatabaseText(view.text);
             return false;
         }
         if (!control) std::replace(converted.text.begin(), converted.text.end(), kSubfieldDelimiter, '^');

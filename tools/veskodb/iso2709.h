@@ -71,6 +71,19 @@ private:
     std::string joined_;
 };
 
+// A field of a record: its tag and its bytes (in a file record, as they stand there).
+struct FieldView {
+    int tag = 0;
+    std::string_view text;
+};
+
+// Takes a framed record apart without converting anything: its leader as a field
+// kLeaderTag, then each directory entry's field in directory order, data fields with
+// their indicators and 0x1F delimiters as they stand. False with why when the leader or
+// the directory contradicts itself, a field runs past the record or holds a terminator,
+// or a tag is not a number from 001 to 999.
+bool readFields(std::string_view bytes, std::vector<FieldView>* fields, std::string* why);
+
 // Takes a framed record apart into a database record (text in code page 866): its leader
 // in field kLeaderTag, then a field for each directory entry in directory order. A record
 // whose leader position 9 is "a" is read as UTF-8, any other in encoding. False with why
@@ -78,12 +91,6 @@ private:
 // field cannot be stored: a tag that is not a number from 001 to 999, "^" in a data field,
 // a character that code page 866 lacks, more than the database holds in a record.
 bool decodeRecord(std::string_view bytes, Encoding encoding, Record* out, std::string* why);
-
-// A field to write, its text in code page 866.
-struct FieldView {
-    int tag = 0;
-    std::string_view text;
-};
 
 struct EncodeOptions {
     Encoding encoding = Encoding::Utf8;

@@ -1,5 +1,6 @@
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -38,7 +39,54 @@ unsigned codePoint(std::string_view sequence) {
     return code;
 }
 
+// The base letters of U+00C0 to U+017F; "?" where a character has none.
+constexpr std::string_view kLatinBaseLetters =
+    "AAAAAAACEEEEIIII" "DNOOOOO?OUUUUY?s" "aaaaaaaceeeeiiii" "dnooooo?ouuuuy?y"
+    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "IiJjJjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo" "OoOoRrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+
+// What a character that code page 866 lacks is stored as.
+std::string_view simplified(unsigned code) {
+    switch (code) {
+    case 0x00C6: return "AE";
+    case 0x00E6: return "ae";
+    case 0x00DF: return "ss";
+    case 0x0152: return "OE";
+    case 0x0153: return "oe";
+    case 0x00A0: return " ";
+    case 0x00AB: case 0x00BB: case 0x201C: case 0x201D: case 0x201E: case 0x201F: return "\"";
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B: return "'";
+    case 0x2026: return "...";
+    default: break;
+    }
+    if (code >= 0x0300 && code <= 0x036F) return "";  // combining diacritical marks
+    if (code >= 0x2010 && code <= 0x2015) return "-";
+    if (code >= 0x00C0 && code <= 0x017F) return kLatinBaseLetters.substr(code - 0x00C0, 1);
+    return "?";
+}
+
 }  // namespace
+
+bool toDatabaseTextSimplified(std::string_view utf8, std::string* out) {
+    if (utf8ToDos(utf8, out)) return false;
+    out->clear();
+    std::string one;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t length = std::min(sequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        std::string_view sequence = utf8.substr(i, length);
+        if (utf8ToDos(sequence, &one)) {
+            *out += one;
+        } else {
+            bool wellFormed = length > 1 || static_cast<unsigned char>(sequence[0]) < 0x80;
+            for (std::size_t k = 1; wellFormed && k < length; ++k)
+                wellFormed = (static_cast<unsigned char>(sequence[k]) & 0xC0) == 0x80;
+            if (!wellFormed) length = 1;
+            *out += wellFormed ? simplified(codePoint(sequence)) : "?";
+        }
+        i += length;
+    }
+    return true;
+}
 
 bool toDatabaseText(std::string_view text, Encoding encoding, std::string* out) {
     switch (encoding) {

@@ -19,6 +19,13 @@ void appendFromDatabaseText(std::string_view text866, Encoding encoding, std::st
 // Code page 1251 (the text of the engine's exports) -> encoding.
 std::string fromWindowText(const std::string& text1251, Encoding encoding);
 
+// UTF-8 -> code page 866 for texts that must be stored whatever they hold: a character
+// that the page lacks loses its diacritical marks (e -> e for an accented e, combining marks
+// dropped), typographic dashes, quotes, ellipsis and no-break space become their ASCII
+// forms, and anything else (or a byte that is not UTF-8) becomes "?". Returns whether
+// the text had to be changed so.
+bool toDatabaseTextSimplified(std::string_view utf8, std::string* out);
+
 // Why toDatabaseText refuses a UTF-8 text, for messages: "U+2014, which code page 866
 // lacks" for the first such character, or "bytes that are not UTF-8 (at byte 3)".
 std::string whyNotDatabaseText(std::string_view utf8);

@@ -63,6 +63,8 @@ const std::vector<Command>& commands() {
         // create first, then the ways records come in and go out, then the rest.
         std::vector<Command> list = recordCommands();
         std::vector<Command> exchange = exchangeCommands();
+        std::vector<Command> classification = classificationCommands();
+        exchange.insert(exchange.end(), classification.begin(), classification.end());
         list.insert(list.begin() + 1, exchange.begin(), exchange.end());
         for (auto group : {termCommands, formatCommands}) {
             std::vector<Command> more = group();
@@ -91,7 +93,7 @@ void printOverview() {
         "    Options may be written --name value or --name=value, before or after the\n"
         "    arguments; -h or --help after a command prints its help.\n\n"
         "COMMANDS\n");
-    for (const auto& c : vesko::tool::commands()) std::printf("    %-10s %s\n", c.name, c.summary);
+    for (const auto& c : vesko::tool::commands()) std::printf("    %-21s %s\n", c.name, c.summary);
     std::printf(
         "\nEXIT STATUS\n"
         "    0 success, 1 the work failed (the message says why), 2 a wrong command line,\n"

@@ -7,9 +7,30 @@
 #include <sstream>
 
 #include "run_veskodb.h"
+#include "codepage.h"
 #include "tagged_text.h"
+#include "text_encoding.h"
 
 namespace {
+
+// Texts that code page 866 cannot hold, as the classification import stores them.
+TEST(TextEncoding, SimplifiedForCodePage866) {
+    struct { const char* utf8; bool changed; const char* stored; } rows[] = {
+        {"Оптика «и» № 5", false, "Оптика «и» № 5"},
+        {"musée Ångström, Łódź", true, "musee Angstrom, Lodz"},
+        {"e\xCC\x81" "te", true, "ete"},  // a combining acute accent is dropped
+        {"Æsop, Straße, œuvre", true, "AEsop, Strasse, oeuvre"},
+        {"a—b “c” d…", false, "a—b “c” d…"},  // the page holds these
+        {"a\u2012b \u201Fc\u201F \u201Bd", true, "a-b \"c\" 'd"},
+        {"数 x", true, "? x"},
+        {"a\xFF" "b", true, "a?b"},  // not UTF-8
+    };
+    for (const auto& row : rows) {
+        std::string stored;
+        EXPECT_EQ(vesko::toDatabaseTextSimplified(row.utf8, &stored), row.changed) << row.utf8;
+        EXPECT_EQ(vesko::dosToUtf8(stored), row.stored) << row.utf8;
+    }
+}
 
 TEST(TaggedText, LinesTable) {
     struct { const char* line; bool ok; int tag; const char* text; } rows[] = {

@@ -1,0 +1,361 @@
+#include "classification.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "codepage.h"
+#include "vesko32.h"
+
+namespace vesko::classification {
+namespace {
+
+const char* problemHeading(Problem problem) {
+    switch (problem) {
+    case Problem::NoNotation: return "concepts without a notation, left out";
+    case Problem::DuplicateNotation: return "duplicate notations, the first kept and the later left out";
+    case Problem::LongNotation: return "notations longer than 28 characters, left out";
+    case Problem::Cycle: return "hierarchy links that close a cycle, broken there";
+    case Problem::DanglingReference: return "links to notations or concepts that do not exist, left out";
+    case Problem::SimplifiedText:
+        return "texts that code page 866 cannot hold, stored without diacritical marks or with \"?\"";
+    case Problem::LeftOutOfRecord:
+        return "subordinates and references that do not fit their record (247 fields, 6500 bytes of data), left out";
+    case Problem::LongText: return "notes cut to fit their record";
+    case Problem::DamagedRecord: return "damaged ISO 2709 records, skipped";
+    case Problem::RecordWithoutClass: return "MARC records without a field 153, left out";
+    case Problem::NoLabel: return "classes without a label, headed by their notation";
+    }
+    return "";
+}
+
+// Runs of blanks, tabs and line breaks become one blank; none at either end.
+std::string collapseBlanks(const std::string& text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+// Subfield texts cannot hold the delimiter "^".
+std::string subfieldText(std::string text) {
+    std::replace(text.begin(), text.end(), '^', ' ');
+    return text;
+}
+
+struct Class {
+    const SourceConcept* source = nullptr;
+    std::string notation, heading, note;  // code page 866
+    std::vector<std::size_t> children;
+    std::vector<std::string> references;  // field 10 occurrences
+    bool hasParent = false;
+    std::size_t mainClass = 0;
+};
+
+// Field count and field data bytes of a record being filled, against the record's room.
+struct Room {
+    std::size_t fields = 0, bytes = 0;
+    bool take(const std::string& text) {
+        if (fields + 1 > VESKO_MAX_FIELDS || bytes + text.size() > VESKO_FIELD_DATA_ROOM) return false;
+        ++fields;
+        bytes += text.size();
+        return true;
+    }
+};
+
+}  // namespace
+
+void Report::add(Problem problem, std::string item) { items_[problem].push_back(std::move(item)); }
+
+std::size_t Report::count(Problem problem) const {
+    auto it = items_.find(problem);
+    return it == items_.end() ? 0 : it->second.size();
+}
+
+std::string Report::summary() const {
+    std::string out;
+    for (const auto& [problem, items] : items_) {
+        out += std::to_string(items.size()) + " " + problemHeading(problem) + ":\n";
+        for (std::size_t i = 0; i < items.size() && i < kListed; ++i) out += "    " + items[i] + "\n";
+        if (items.size() > kListed) out += "    ... and " + std::to_string(items.size() - kListed) + " more\n";
+    }
+    return out;
+}
+
+std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& labels, const std::string& language,
+                        bool* fallback) {
+    *fallback = false;
+    if (labels.empty()) return {};
+    auto inLanguage = [&](const std::string& wanted) -> const std::string* {
+        for (const auto& [tag, text] : labels) {
+            if (tag.size() < wanted.size() || strncasecmp(tag.c_str(), wanted.c_str(), wanted.size()) != 0) continue;
+            if (tag.size() == wanted.size() || (!wanted.empty() && tag[wanted.size()] == '-')) return &text;
+        }
+        return nullptr;
+    };
+    if (const std::string* text = inLanguage(language)) return *text;
+    *fallback = true;
+    for (const auto& [tag, text] : labels)
+        if (tag.empty()) return text;
+    for (const char* next : {"ru", "en"})
+        if (const std::string* text = inLanguage(next)) return *text;
+    return labels.front().second;
+}
+
+std::string noteField(const std::string& note) { return note.empty() ? note : " (" + note + ")"; }
+
+std::string noteOfField(const std::string& field) {
+    if (field.size() >= 3 && field.compare(0, 2, " (") == 0 && field.back() == ')') return field.substr(2, field.size() - 3);
+    return field;
+}
+
+Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, Report* report) {
+    Layout layout;
+    auto to866 = [&](const std::string& utf8, const std::string& where) {
+        std::string out;
+        if (toDatabaseTextSimplified(utf8, &out)) report->add(Problem::SimplifiedText, where + ": " + utf8);
+        return out;
+    };
+
+    // The classes: every concept with a notation of its own that fits a term.
+    std::vector<Class> classes;
+    std::unordered_map<std::string, std::size_t> byNotation;
+    std::vector<std::size_t> classOfConcept(source.concepts.size(), kNoConcept);
+    byNotation.reserve(source.concepts.size());
+    classes.reserve(source.concepts.size());
+    for (std::size_t index = 0; index < source.concepts.size(); ++index) {
+        const SourceConcept& given = source.concepts[index];
+        std::string notationUtf8 = collapseBlanks(given.notation);
+        std::string label = collapseBlanks(given.label);
+        auto named = [&] { return given.key + (label.empty() ? "" : " \"" + label + "\""); };
+        if (notationUtf8.empty()) {
+            report->add(Problem::NoNotation, named());
+            continue;
+        }
+        std::string notation = to866(notationUtf8, given.key);
+        if (notation.size() > kLongestNotation) {
+            report->add(Problem::LongNotation, notationUtf8 + " (" + named() + ")");
+            continue;
+        }
+        if (auto first = byNotation.find(notation); first != byNotation.end()) {
+            report->add(Problem::DuplicateNotation,
+                        notationUtf8 + ": " + named() + " (the first: " + classes[first->second].source->key + ")");
+            continue;
+        }
+        Class c;
+        c.source = &given;
+        c.notation = notation;
+        c.heading = to866(label, notationUtf8);
+        c.note = to866(collapseBlanks(given.note), notationUtf8);
+        if (c.heading.empty()) {
+            report->add(Problem::NoLabel, named());
+            c.heading = notation;
+        }
+        byNotation.emplace(notation, classes.size());
+        classOfConcept[index] = classes.size();
+        classes.push_back(std::move(c));
+    }
+
+    // Links between them.
+    auto resolve = [&](const Link& link, std::size_t* found) {
+        if (link.byNotation) {
+            std::string notation;
+            toDatabaseTextSimplified(collapseBlanks(link.target), &notation);
+            auto it = byNotation.find(notation);
+            if (it == byNotation.end()) return false;
+            *found = it->second;
+        } else {
+            if (link.concept_ == kNoConcept || classOfConcept[link.concept_] == kNoConcept) return false;
+            *found = classOfConcept[link.concept_];
+        }
+        return true;
+    };
+    auto dangling = [&](const Class& from, const char* kind, const Link& link) {
+        const std::string& target = link.concept_ == kNoConcept ? link.target : source.concepts[link.concept_].key;
+        report->add(Problem::DanglingReference, dosToUtf8(from.notation) + ": " + kind + " " + target);
+    };
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        Class& c = classes[i];
+        std::size_t other = 0;
+        for (const Link& link : c.source->broader) {
+            if (!resolve(link, &other)) dangling(c, "broader", link);
+            else classes[other].children.push_back(i);
+        }
+        for (const Link& link : c.source->narrower) {
+            if (!resolve(link, &other)) dangling(c, "narrower", link);
+            else c.children.push_back(other);
+        }
+        for (const Link& link : c.source->related) {
+            if (!resolve(link, &other)) {
+                dangling(c, "reference to", link);
+                continue;
+            }
+            std::string text;
+            if (!link.textBefore.empty()) text += "^a" + subfieldText(to866(collapseBlanks(link.textBefore), dosToUtf8(c.notation)));
+            text += "^b" + classes[other].notation;
+            if (!link.textAfter.empty()) text += "^c" + subfieldText(to866(collapseBlanks(link.textAfter), dosToUtf8(c.notation)));
+            c.references.push_back(std::move(text));
+        }
+    }
+    auto notationLess = [&](std::size_t a, std::size_t b) { return classes[a].notation < classes[b].notation; };
+    for (Class& c : classes) {
+        std::sort(c.children.begin(), c.children.end(), notationLess);
+        c.children.erase(std::unique(c.children.begin(), c.children.end()), c.children.end());
+        for (std::size_t child : c.children) classes[child].hasParent = true;
+    }
+
+    // Every class in notation order; those without a superior, and the top concepts, hang
+    // under the root.
+    std::vector<std::size_t> inOrder(classes.size());
+    for (std::size_t i = 0; i < classes.size(); ++i) inOrder[i] = i;
+    std::sort(inOrder.begin(), inOrder.end(), notationLess);
+    std::vector<std::size_t> top;
+    for (std::size_t i : inOrder)
+        if (!classes[i].hasParent || classes[i].source->top) top.push_back(i);
+
+    // Depth first from the root, breaking each link back to a class on the current path;
+    // a class that only a cycle leads to hangs under the root at its turn in notation order.
+    enum Mark : char { Unseen, OnPath, Done };
+    std::vector<Mark> marks(classes.size(), Unseen);
+    std::vector<std::size_t> order;  // of the records
+    std::vector<int> depth(classes.size(), 0);
+    struct Step {
+        std::size_t node, next;
+    };
+    auto walk = [&](std::size_t start) {
+        std::vector<Step> path{{start, 0}};
+        marks[start] = OnPath;
+        classes[start].mainClass = start;
+        depth[start] = 1;
+        order.push_back(start);
+        while (!path.empty()) {
+            Step& step = path.back();
+            Class& c = classes[step.node];
+            if (step.next == c.children.size()) {
+                marks[step.node] = Done;
+                path.pop_back();
+                continue;
+            }
+            std::size_t child = c.children[step.next];
+            if (marks[child] == OnPath) {
+                report->add(Problem::Cycle, "from " + dosToUtf8(c.notation) + " down to " + dosToUtf8(classes[child].notation));
+                c.children.erase(c.children.begin() + static_cast<std::ptrdiff_t>(step.next));
+                continue;
+            }
+            ++step.next;
+            if (marks[child] == Done) continue;
+            marks[child] = OnPath;
+            classes[child].mainClass = classes[step.node].mainClass;
+            depth[child] = depth[step.node] + 1;
+            layout.levels = std::max<long long>(layout.levels, depth[child]);
+            order.push_back(child);
+            path.push_back({child, 0});
+        }
+    };
+    for (std::size_t i : top)
+        if (marks[i] == Unseen) walk(i);
+    for (std::size_t i : inOrder) {
+        if (marks[i] != Unseen) continue;
+        top.push_back(i);
+        walk(i);
+    }
+    std::sort(top.begin(), top.end(), notationLess);
+    top.erase(std::unique(top.begin(), top.end()), top.end());
+    if (!classes.empty()) layout.levels = std::max<long long>(layout.levels, 1);
+
+    // Field 12 as far as the record has room, then the references.
+    auto fillLinks = [&](Record* record, Room* room, const std::string& notation, const std::vector<std::size_t>& children,
+                         const std::vector<std::string>& references) {
+        for (std::size_t child : children) {
+            if (room->take(classes[child].notation)) record->fields.push_back({12, classes[child].notation});
+            else report->add(Problem::LeftOutOfRecord, dosToUtf8(notation) + ": subordinate " + dosToUtf8(classes[child].notation));
+        }
+        for (const std::string& reference : references) {
+            if (room->take(reference)) {
+                record->fields.push_back({10, reference});
+                ++layout.references;
+            } else {
+                report->add(Problem::LeftOutOfRecord, dosToUtf8(notation) + ": reference " + dosToUtf8(reference));
+            }
+        }
+    };
+
+    auto dos = [](const char* utf8) {
+        std::string out;
+        utf8ToDos(utf8, &out);
+        return out;
+    };
+    std::string title = to866(collapseBlanks(source.title), "the scheme's title");
+    if (title.empty()) title = dos("Классификация");
+    layout.classes = static_cast<long long>(classes.size());
+    const long long records = kDescriptionRecords + 1 + layout.classes;
+    Record first;
+    first.fields.push_back({900, title});
+    first.fields.push_back({901, dos("База классификации, собранная командой veskodb classification из файла обмена "
+                                     "(SKOS или записи MARC 21 для классификационных данных).")});
+    layout.records.push_back(std::move(first));
+    layout.records.emplace_back();  // record 2 takes its figures below
+    for (const Record& r : description3to7) layout.records.push_back(r);
+    Record last;
+    last.fields.push_back({900, dos("Сведения о выпуске")});
+    last.fields.push_back({901, dos("Записи классов собраны из файла обмена; что при этом пришлось опустить или "
+                                    "изменить, команда veskodb classification перечислила в своем отчете.")});
+    last.fields.push_back({901, dos("Изменения следует вносить в исходный файл и собирать базу заново.")});
+    layout.records.push_back(std::move(last));
+
+    Record root;
+    Room rootRoom;
+    root.fields.push_back({3, kRootNotation});
+    root.fields.push_back({2, title});
+    rootRoom.take(root.fields[0].text);
+    rootRoom.take(root.fields[1].text);
+    fillLinks(&root, &rootRoom, kRootNotation, top, {});
+    layout.records.push_back(std::move(root));
+    for (std::size_t i : top) layout.mainClasses.emplace_back(classes[i].notation, classes[i].heading);
+
+    for (std::size_t i : order) {
+        Class& c = classes[i];
+        Record record;
+        Room room;
+        record.fields.push_back({3, c.notation});
+        record.fields.push_back({2, c.heading});
+        std::string note = noteField(c.note);
+        const std::string& mainClass = classes[c.mainClass].notation;
+        // The heading, notation and main class always fit (28 characters each, the heading
+        // at most what a field holds); a note cut to what is left.
+        std::size_t fixed = c.notation.size() + c.heading.size() + mainClass.size();
+        if (fixed + note.size() > VESKO_FIELD_DATA_ROOM) {
+            report->add(Problem::LongText, dosToUtf8(c.notation));
+            note.resize(VESKO_FIELD_DATA_ROOM > fixed ? VESKO_FIELD_DATA_ROOM - fixed : 0);
+        }
+        if (!note.empty()) record.fields.push_back({5, note});
+        record.fields.push_back({6, mainClass});
+        for (const Field& f : record.fields) room.take(f.text);
+        fillLinks(&record, &room, c.notation, c.children, c.references);
+        layout.records.push_back(std::move(record));
+    }
+
+    Record& second = layout.records[1];
+    second.fields.push_back({900, dos("Состав базы")});
+    second.fields.push_back({901, dos("Записи 1-8 описывают базу. Запись 9 - корень классификации с индексом \".\", за "
+                                      "ним следуют индексы классов: каждый перед своими подчиненными, подчиненные в "
+                                      "порядке индексов.")});
+    second.fields.push_back({901, dos("Число записей в базе: ") + std::to_string(records) +
+                                      dos(". Индексов классов: ") + std::to_string(layout.classes) +
+                                      dos(", из них основных (прямо под корнем): ") + std::to_string(top.size()) +
+                                      dos(". Глубина самой длинной ветви ниже корня (число ступеней): ") +
+                                      std::to_string(layout.levels) + "."});
+    second.fields.push_back({901, dos("Ссылок \"см.\": ") + std::to_string(layout.references) + "."});
+    return layout;
+}
+
+}  // namespace vesko::classification

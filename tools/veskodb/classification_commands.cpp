@@ -1,0 +1,536 @@
+// classification and classification-export: a workstation-ready classification database
+// made from SKOS or MARC 21 classification records, and one written back as SKOS Turtle.
+#include <raptor2.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "classification.h"
+#include "codepage.h"
+#include "command.h"
+#include "index_definition.h"
+#include "inverted_file_builder.h"
+#include "master_records.h"
+
+namespace vesko::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace classification;
+
+// The sample of an installed system, found beside the program (share/vesko/data and
+// share/vesko/workstation of its prefix), or, for a program run from a build tree, the
+// build's data directory, which holds both.
+struct Sample {
+    fs::path data, workstation;
+};
+
+bool findSample(Sample* sample, std::string* why) {
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path();
+    fs::path share = (program / VESKO_SHARE_FROM_PROGRAM).lexically_normal();
+    if (fs::is_regular_file(share / "data" / "UDC.idx", error) && fs::is_regular_file(share / "workstation" / "veskor0.ini", error)) {
+        *sample = {share / "data", share / "workstation"};
+        return true;
+    }
+    fs::path built = VESKO_BUILD_DATA_DIR;
+    if (fs::is_regular_file(built / "UDC.idx", error) && fs::is_regular_file(built / "veskor0.ini", error)) {
+        *sample = {built, built};
+        return true;
+    }
+    *why = "the sample UDC database is not installed in " + share.string() + " (nor built in " + built.string() + ")";
+    return false;
+}
+
+bool readFile(const fs::path& path, std::string* text, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (!in) {
+        *why = "cannot read " + path.string();
+        return false;
+    }
+    *text = buffer.str();
+    return true;
+}
+
+bool writeFile(const fs::path& path, const std::string& text, std::string* why) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        *why = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+// Records 3 to 7 of the sample: the layout of the records, the search terms, the tree, the
+// references and the search, which hold for every classification database.
+bool sampleDescription(const Sample& sample, std::vector<Record>* records, std::string* why) {
+    MasterRecords master;
+    if (!master.open((sample.data / "UDC").string())) {
+        *why = "cannot open the sample database " + (sample.data / "UDC").string();
+        return false;
+    }
+    std::vector<iso2709::FieldView> fields;
+    for (std::int32_t mfn = 3; mfn <= 7; ++mfn) {
+        if (master.read(mfn, &fields) != VESKO_OK) {
+            *why = "cannot read record " + std::to_string(mfn) + " of the sample database";
+            return false;
+        }
+        Record record;
+        for (const auto& f : fields) record.fields.push_back({f.tag, std::string(f.text)});
+        records->push_back(std::move(record));
+    }
+    return true;
+}
+
+struct ClassificationOptions {
+    std::string dir, file, name = "UDC", format, language = "ru";
+    Encoding encoding = Encoding::Utf8;
+};
+
+// The sample's search types (code page 1251), with its format and menu names
+// (UDCBRF, UDCREF, UDCCLASS.MNU) made the database's own.
+std::string databaseIni(std::string text, const std::string& name) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t equals = line.find('=');
+        if (equals != std::string::npos && (line.rfind("ItemF8For", 0) == 0 || line.rfind("ItemMenu", 0) == 0) &&
+            line.compare(equals + 1, 3, "UDC") == 0)
+            line = line.substr(0, equals + 1) + name + line.substr(equals + 4);
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The files that make DIR the workstation's working directory over the new database,
+// each written only when DIR lacks it: the configuration, message and help files of the
+// sample; the catalogue naming the new database, then the sample's morphology database;
+// the morphology database's parameter file naming the sample's directory.
+bool setUpWorkingDirectory(const ClassificationOptions& o, const Sample& sample, const std::string& title866,
+                           std::vector<std::string>* written, std::string* why) {
+    const fs::path dir = o.dir;
+    std::error_code error;
+    if (fs::exists(dir / "veskor0.ini", error)) return true;
+    for (const char* file : {"VESKOMSG.TXT", "wrvesko.hlp"}) {
+        if (fs::exists(dir / file, error)) continue;
+        if (!fs::copy_file(sample.workstation / file, dir / file, error)) {
+            *why = "cannot copy " + (sample.workstation / file).string() + " to " + o.dir;
+            return false;
+        }
+        written->push_back(file);
+    }
+    if (!fs::exists(dir / "dbnam3.mnu", error)) {
+        std::string catalogue, title = title866;
+        if (!readFile(sample.workstation / "dbnam3.mnu", &catalogue, why)) return false;
+        // The sample's entries from its morphology database on.
+        std::size_t morph = catalogue.find("MORPH\n");
+        dosToWin(title.data(), title.size());
+        std::string text = o.name + "\n" + title + "\n" + (morph == std::string::npos ? "MORPH\n\n*****\n" : catalogue.substr(morph));
+        if (!writeFile(dir / "dbnam3.mnu", text, why)) return false;
+        written->push_back("dbnam3.mnu");
+    }
+    if (!fs::exists(dir / "MORPH.PAR", error)) {
+        std::string text;
+        fs::path morph = fs::absolute(sample.data, error).lexically_normal();
+        for (int entry = 1; entry <= 10; ++entry) text += std::to_string(entry) + "=" + morph.string() + "/\n";
+        if (!writeFile(dir / "MORPH.PAR", text, why)) return false;
+        written->push_back("MORPH.PAR");
+    }
+    if (!fs::copy_file(sample.workstation / "veskor0.ini", dir / "veskor0.ini", error)) {
+        *why = "cannot copy " + (sample.workstation / "veskor0.ini").string() + " to " + o.dir;
+        return false;
+    }
+    written->push_back("veskor0.ini");
+    return true;
+}
+
+int runClassification(ClassificationOptions o) {
+    std::string why;
+    std::transform(o.name.begin(), o.name.end(), o.name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (o.name.empty() || o.name.size() > 10 || o.name == "MORPH" ||
+        !std::all_of(o.name.begin(), o.name.end(), [](unsigned char c) { return std::isalnum(c); }))
+        return usageError("classification", "--name takes 1 to 10 Latin letters and digits, and not MORPH");
+    if (o.format.empty()) o.format = recogniseFormat(o.file);
+    Sample sample;
+    if (!findSample(&sample, &why)) return failure(why);
+    std::vector<Record> description;
+    std::string definitionText;
+    if (!sampleDescription(sample, &description, &why) || !readFile(sample.data / "UDC.idx", &definitionText, &why))
+        return failure(why);
+    IndexDefinition definition;
+    if (!IndexDefinition::parse(definitionText, &definition, &why)) return failure("the sample's UDC.idx: " + why);
+
+    Source source;
+    Report report;
+    if (!readSource(o.file, ReadOptions{o.format, o.language, o.encoding}, &source, &report, &why))
+        return failure(why + "; nothing was made");
+    Layout layout = buildLayout(source, description, &report);
+    const long long labelsByFallback = source.labelsByFallback;
+    source = {};  // its memory serves what follows
+
+    std::error_code error;
+    fs::create_directories(o.dir, error);
+    const fs::path dir = o.dir;
+    const std::string db = (dir / o.name).string();
+    DatabaseWriter writer;
+    if (!DatabaseWriter::create(db, &why) || !writer.open(db, &why) || !writer.begin(&why)) return failure(why);
+    ProgressBar writing(static_cast<std::int64_t>(layout.records.size()), "records written");
+    for (std::size_t i = 0; i < layout.records.size(); ++i) {
+        if (!writer.append(layout.records[i], &why)) {
+            writing.interrupt();
+            writer.rollback();
+            return failure(why);
+        }
+        writing.show(static_cast<std::int64_t>(i + 1));
+    }
+    writing.finish();
+    if (!writer.commit(&why)) return failure(why);
+
+    // The inverted file from the records at hand, as 'veskodb index' builds it from the
+    // master file: the same definition and builder, without reading the records back.
+    InvertedFileBuilder builder;
+    ProgressBar indexing(static_cast<std::int64_t>(layout.records.size()), "records indexed");
+    for (std::size_t i = 0; i < layout.records.size(); ++i) {
+        if (!definition.indexRecord(static_cast<std::int32_t>(i + 1), layout.records[i].fields, &builder, &why)) {
+            indexing.interrupt();
+            return failure("record " + std::to_string(i + 1) + ": " + why);
+        }
+        indexing.show(static_cast<std::int64_t>(i + 1));
+    }
+    indexing.finish();
+    const std::string title = layout.records.front().fields.front().text;
+    layout.records = {};  // their memory serves the writing of the inverted file
+    if (!builder.write(db, &why)) return failure(why);
+    const std::uint64_t postings = builder.postingCount();
+
+    // The database's own files beside it: index definition, search types, formats, the
+    // main-class menu (code page 866, pairs of lines) and the parameter file (every
+    // directory the working directory).
+    std::string ini, menu, parameters;
+    if (!readFile(sample.data / "UDC.ini", &ini, &why) || !writeFile(dir / (o.name + ".ini"), databaseIni(ini, o.name), &why) ||
+        !writeFile(dir / (o.name + ".idx"), definitionText, &why))
+        return failure(why);
+    for (const char* suffix : {"", "BRF", "REF"}) {
+        std::string format;
+        if (!readFile(sample.data / ("UDC" + std::string(suffix) + ".pft"), &format, &why) ||
+            !writeFile(dir / (o.name + suffix + ".pft"), format, &why))
+            return failure(why);
+    }
+    for (const auto& [notation, heading] : layout.mainClasses) menu += notation + "\n" + heading + "\n";
+    for (int entry = 1; entry <= 10; ++entry) parameters += std::to_string(entry) + "=.\\\n";
+    std::vector<std::string> written;
+    if (!writeFile(dir / (o.name + "CLASS.MNU"), menu, &why) || !writeFile(dir / (o.name + ".PAR"), parameters, &why) ||
+        !setUpWorkingDirectory(o, sample, title, &written, &why))
+        return failure(why);
+
+    std::fprintf(stderr, "veskodb: made %s from %s (%s): %lld classes, %lld levels, %lld see references, %llu postings\n",
+                 db.c_str(), o.file.c_str(), o.format.c_str(), layout.classes, layout.levels, layout.references,
+                 static_cast<unsigned long long>(postings));
+    if (!written.empty()) {
+        std::string names;
+        for (const std::string& name : written) names += " " + name;
+        std::fprintf(stderr, "veskodb: %s now starts veskoudc over it; taken from the sample:%s\n", o.dir.c_str(), names.c_str());
+    }
+    if (labelsByFallback > 0)
+        std::fprintf(stderr, "veskodb: %lld labels taken by the fallback order, their concepts having none tagged \"%s\"\n",
+                     labelsByFallback, o.language.c_str());
+    if (report.empty()) return kExitOk;
+    std::fprintf(stderr, "veskodb: reported:\n%s", report.summary().c_str());
+    return kExitPartly;
+}
+
+Runner declareClassification(CLI::App& app) {
+    auto o = std::make_shared<ClassificationOptions>();
+    app.add_option("DIR", o->dir)->required();
+    app.add_option("FILE", o->file)->required();
+    app.add_option("--name", o->name);
+    app.add_option("--lang", o->language);
+    app.add_option("--format", o->format)->check(CLI::IsMember({"turtle", "rdfxml", "ntriples", "iso2709", "marcxml"}));
+    addEncodingOption(app, &o->encoding);
+    return [o] { return runClassification(*o); };
+}
+
+// ---- classification-export -----------------------------------------------------------
+
+// A notation as the last segment of a URI: unreserved characters and the sub-delimiters,
+// ":" and "@" stand; every other byte of its UTF-8 is written %XX, and so is a notation
+// that is all points, which a URI would read as a step up or in place.
+std::string uriSegment(const std::string& utf8) {
+    static const std::string kept = "-._~!$&'()*+,;=:@";
+    bool allPoints = utf8.find_first_not_of('.') == std::string::npos;
+    std::string out;
+    for (unsigned char c : utf8) {
+        if (!allPoints && (std::isalnum(c) && c < 0x80 ? true : kept.find(static_cast<char>(c)) != std::string::npos)) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+struct ExportOptions {
+    std::string db, file, base, language = "ru";
+};
+
+struct ExportedClass {
+    std::string notation, label, note;  // UTF-8
+    std::vector<std::string> narrower, related;
+};
+
+// Writes SKOS statements through raptor2's Turtle serializer.
+class TurtleWriter {
+public:
+    TurtleWriter() {
+        world_ = raptor_new_world();
+        raptor_world_open(world_);
+        serializer_ = raptor_new_serializer(world_, "turtle");
+    }
+    ~TurtleWriter() {
+        for (raptor_uri* u : uris_) raptor_free_uri(u);
+        raptor_free_serializer(serializer_);
+        raptor_free_world(world_);
+    }
+    // Every URI written is absolute, so the file declares no base.
+    bool start(const std::string& file) {
+        file_.reset(std::fopen(file.c_str(), "wb"));
+        raptor_uri* skos = uri("http://www.w3.org/2004/02/skos/core#");
+        raptor_serializer_set_namespace(serializer_, skos, reinterpret_cast<const unsigned char*>("skos"));
+        return file_ && raptor_serializer_start_to_file_handle(serializer_, nullptr, file_.get()) == 0;
+    }
+    raptor_uri* uri(const std::string& text) {
+        raptor_uri* u = raptor_new_uri(world_, reinterpret_cast<const unsigned char*>(text.c_str()));
+        uris_.push_back(u);
+        return u;
+    }
+    raptor_uri* skos(const char* local) { return uri(std::string("http://www.w3.org/2004/02/skos/core#") + local); }
+    void link(raptor_uri* subject, raptor_uri* predicate, raptor_uri* object) {
+        put(subject, predicate, raptor_new_term_from_uri(world_, object));
+    }
+    void text(raptor_uri* subject, raptor_uri* predicate, const std::string& value, const std::string& language) {
+        put(subject, predicate,
+            raptor_new_term_from_counted_literal(world_, reinterpret_cast<const unsigned char*>(value.c_str()), value.size(),
+                                                 nullptr,
+                                                 language.empty() ? nullptr : reinterpret_cast<const unsigned char*>(language.c_str()),
+                                                 static_cast<unsigned char>(language.size())));
+    }
+    bool end() {
+        return raptor_serializer_serialize_end(serializer_) == 0 && std::fflush(file_.get()) == 0 &&
+               std::fclose(file_.release()) == 0;
+    }
+
+private:
+    void put(raptor_uri* subject, raptor_uri* predicate, raptor_term* object) {
+        raptor_statement* s = raptor_new_statement_from_nodes(world_, raptor_new_term_from_uri(world_, subject),
+                                                              raptor_new_term_from_uri(world_, predicate), object, nullptr);
+        raptor_serializer_serialize_statement(serializer_, s);
+        raptor_free_statement(s);
+    }
+    raptor_world* world_;
+    raptor_serializer* serializer_;
+    std::vector<raptor_uri*> uris_;
+    std::unique_ptr<FILE, int (*)(FILE*)> file_{nullptr, std::fclose};
+};
+
+int runClassificationExport(ExportOptions o) {
+    MasterRecords records;
+    if (!records.open(o.db)) return failure("cannot open " + o.db);
+    if (o.base.empty()) {
+        std::string stem = fs::path(o.db).filename().string();
+        std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::tolower(c); });
+        o.base = "http://example.org/" + uriSegment(stem) + "/";
+    }
+    auto utf8 = [](std::string_view dos) {
+        std::string out;
+        appendFromDatabaseText(dos, Encoding::Utf8, &out);
+        return out;
+    };
+    // The classes in record order; the root's field 12, the top concepts; record 1's title.
+    std::vector<ExportedClass> classes;
+    std::vector<std::string> top;
+    std::string title;
+    long long unreadable = 0;
+    std::vector<iso2709::FieldView> fields;
+    ProgressBar bar(records.nextMfn() - 1, "records read");
+    for (std::int32_t mfn = 1; mfn < records.nextMfn(); ++mfn) {
+        bar.show(mfn);
+        int result = records.read(mfn, &fields);
+        if (result == VESKO_PHYSICALLY_DELETED) continue;
+        if (result != VESKO_OK) {
+            bar.interrupt();
+            std::fprintf(stderr, "veskodb classification-export: MFN %d cannot be read (code %d); left out\n", mfn, result);
+            ++unreadable;
+            continue;
+        }
+        auto first = [&](int tag) -> std::string_view {
+            for (const auto& f : fields)
+                if (f.tag == tag) return f.text;
+            return {};
+        };
+        std::string notation = utf8(first(3));
+        if (notation.empty()) {
+            if (mfn == 1) title = utf8(first(900));
+            continue;
+        }
+        if (notation == kRootNotation) {
+            for (const auto& f : fields)
+                if (f.tag == 12) top.push_back(utf8(f.text));
+            continue;
+        }
+        ExportedClass c;
+        c.notation = notation;
+        c.label = utf8(first(2)) + utf8(first(4));
+        c.note = noteOfField(utf8(first(5)));
+        for (const auto& f : fields) {
+            if (f.tag == 12) {
+                c.narrower.push_back(utf8(f.text));
+            } else if (f.tag == 10 || f.tag == 11) {
+                std::size_t b = f.text.find("^b");
+                if (b == std::string_view::npos) b = f.text.find("^B");
+                if (b == std::string_view::npos) continue;
+                std::string_view target = f.text.substr(b + 2);
+                c.related.push_back(utf8(target.substr(0, target.find('^'))));
+            }
+        }
+        classes.push_back(std::move(c));
+    }
+    bar.finish();
+
+    TurtleWriter out;
+    if (!out.start(o.file)) return failure("cannot create " + o.file);
+    raptor_uri* type = out.uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+    raptor_uri *conceptType = out.skos("Concept"), *scheme = out.skos("ConceptScheme"), *prefLabel = out.skos("prefLabel"),
+               *notationProperty = out.skos("notation"), *scopeNote = out.skos("scopeNote"), *broader = out.skos("broader"),
+               *narrower = out.skos("narrower"), *related = out.skos("related"), *inScheme = out.skos("inScheme"),
+               *hasTopConcept = out.skos("hasTopConcept"), *topConceptOf = out.skos("topConceptOf");
+    raptor_uri* schemeUri = out.uri(o.base);
+    std::map<std::string, raptor_uri*> uris;
+    auto classUri = [&](const std::string& notation) {
+        auto [it, added] = uris.emplace(notation, nullptr);
+        if (added) it->second = out.uri(o.base + uriSegment(notation));
+        return it->second;
+    };
+    out.link(schemeUri, type, scheme);
+    if (!title.empty()) out.text(schemeUri, prefLabel, title, o.language);
+    for (const std::string& notation : top) {
+        out.link(schemeUri, hasTopConcept, classUri(notation));
+        out.link(classUri(notation), topConceptOf, schemeUri);
+    }
+    std::map<std::string, std::vector<std::string>> superiors;
+    for (const ExportedClass& c : classes)
+        for (const std::string& child : c.narrower) superiors[child].push_back(c.notation);
+    for (const ExportedClass& c : classes) {
+        raptor_uri* subject = classUri(c.notation);
+        out.link(subject, type, conceptType);
+        out.link(subject, inScheme, schemeUri);
+        out.text(subject, notationProperty, c.notation, "");
+        if (!c.label.empty()) out.text(subject, prefLabel, c.label, o.language);
+        if (!c.note.empty()) out.text(subject, scopeNote, c.note, o.language);
+        for (const std::string& superior : superiors[c.notation]) out.link(subject, broader, classUri(superior));
+        for (const std::string& child : c.narrower) out.link(subject, narrower, classUri(child));
+        for (const std::string& other : c.related) out.link(subject, related, classUri(other));
+    }
+    if (!out.end()) return failure("cannot write " + o.file);
+    std::fprintf(stderr, "veskodb: exported %zu classes of %s to %s\n", classes.size(), o.db.c_str(), o.file.c_str());
+    return unreadable > 0 ? kExitPartly : kExitOk;
+}
+
+Runner declareClassificationExport(CLI::App& app) {
+    auto o = std::make_shared<ExportOptions>();
+    app.add_option("DB", o->db)->required();
+    app.add_option("FILE", o->file)->required();
+    app.add_option("--base", o->base);
+    app.add_option("--lang", o->language);
+    return [o] { return runClassificationExport(*o); };
+}
+
+}  // namespace
+
+std::vector<Command> classificationCommands() {
+    return {
+        {"classification", "make a classification database from SKOS or MARC 21 classification records",
+         "NAME\n    veskodb classification - make a classification database for veskoudc\n\n"
+         "SYNOPSIS\n    veskodb classification DIR FILE [--name NAME] [--lang LANG]\n"
+         "                   [--format turtle|rdfxml|ntriples|iso2709|marcxml]\n"
+         "                   [--encoding utf8|cp1251|cp866]\n\n"
+         "DESCRIPTION\n"
+         "    Makes in directory DIR (created when missing) the classification database NAME\n"
+         "    (default UDC; up to 10 Latin letters and digits, upper-cased) from FILE, so that\n"
+         "    veskoudc started in DIR opens it at once. An existing database of that name is\n"
+         "    replaced.\n\n"
+         "    FILE is SKOS in Turtle, RDF/XML or N-Triples, or MARC 21 classification\n"
+         "    records in ISO 2709 or MARCXML. The format is recognised from the first bytes:\n"
+         "    a leader of digits is ISO 2709, XML in the MARC 21 slim namespace (or with a\n"
+         "    <collection> or <record> root) is MARCXML, other XML is RDF/XML, anything else\n"
+         "    Turtle, which N-Triples is too; --format overrides it. ISO 2709 records whose\n"
+         "    leader does not declare UTF-8 are read in the page --encoding names.\n\n"
+         "    SKOS: skos:notation gives the notation, skos:prefLabel the heading, in the\n"
+         "    language LANG (default ru; \"ru\" also takes \"ru-RU\"); a concept without a\n"
+         "    label in LANG takes, in this order, its label without a language tag, the\n"
+         "    Russian, the English, or the first one in the file. skos:scopeNote and\n"
+         "    skos:note (in LANG or without a tag) give the explanation, skos:broader and\n"
+         "    skos:narrower the hierarchy, skos:related see references. Concepts without a\n"
+         "    broader concept, and top concepts of the scheme, hang under the root.\n"
+         "    MARC 21: 153 $a the notation, $j the heading, $e the broader number; 253 and\n"
+         "    353 see references with their $i texts; 680 the scope note.\n"
+         "    docs/classification.md states every property and field taken and ignored.\n\n"
+         "    DIR receives NAME.mst and .xrf (records 1 to 8 describe the database, record 9\n"
+         "    is the root \".\", then one record per class), the index definition NAME.idx\n"
+         "    and the inverted file built by it, NAME.ini (search types), the display\n"
+         "    formats NAME.pft, NAMEBRF.pft and NAMEREF.pft, the main-class menu\n"
+         "    NAMECLASS.MNU and the parameter file NAME.PAR, all after the installed sample\n"
+         "    UDC database. When DIR has no veskor0.ini yet it also receives the sample's\n"
+         "    veskor0.ini, VESKOMSG.TXT and wrvesko.hlp, and a catalogue dbnam3.mnu naming\n"
+         "    NAME and then the installed morphology database, with MORPH.PAR pointing at it;\n"
+         "    a file that DIR already has is never replaced.\n\n"
+         "    Reported at the end, never done silently: concepts without a notation,\n"
+         "    duplicate notations (the first one wins), notations longer than 28 characters\n"
+         "    (left out), links that close a cycle in the hierarchy (broken at that link),\n"
+         "    links and references to notations or concepts that do not exist, texts that\n"
+         "    code page 866 cannot hold (stored without diacritical marks, or with \"?\"),\n"
+         "    subordinates and references that do not fit their record (247 fields, 6500\n"
+         "    bytes of data), damaged ISO 2709 records (skipped), MARC records without a\n"
+         "    field 153. A syntax error in Turtle, N-Triples, RDF/XML or MARCXML stops the\n"
+         "    command with its line and column; nothing is made then. On a terminal a\n"
+         "    progress bar shows reading, writing and indexing.\n\n"
+         "EXIT STATUS\n"
+         "    0 made, nothing reported; 1 nothing made (the message says why); 2 usage;\n"
+         "    3 made, but something was left out or changed (the summary says what).\n",
+         declareClassification},
+        {"classification-export", "write a classification database as SKOS Turtle",
+         "NAME\n    veskodb classification-export - write a classification database as SKOS\n\n"
+         "SYNOPSIS\n    veskodb classification-export DB FILE [--base URI] [--lang LANG]\n\n"
+         "DESCRIPTION\n"
+         "    Writes the classification database DB (the layout that 'veskodb\n"
+         "    classification' makes) to FILE as SKOS in Turtle: a skos:ConceptScheme named\n"
+         "    URI (default http://example.org/db/ after DB's name, in lower case), labelled by\n"
+         "    record 1's title, with the root's subordinates as its top concepts, and one\n"
+         "    skos:Concept per class record: skos:notation from field 3, skos:prefLabel from\n"
+         "    fields 2 and 4 and skos:scopeNote from field 5, both tagged LANG (default ru),\n"
+         "    skos:narrower from field 12 and skos:broader back from its superiors,\n"
+         "    skos:related from the notations in subfield b of fields 10 and 11. A class's URI\n"
+         "    is URI followed by its notation, every character that a URI may not hold there\n"
+         "    written as %XX of its UTF-8 bytes. The texts of references (subfields a and c)\n"
+         "    have no place in SKOS and are not written.\n\n"
+         "EXIT STATUS\n"
+         "    0 written; 1 DB or FILE could not be opened or written; 2 usage; 3 written, but\n"
+         "    records that could not be read were left out.\n",
+         declareClassificationExport},
+    };
+}
+
+}  // namespace vesko::tool
