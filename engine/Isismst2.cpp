@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "export_guard.h"
 #include "message.h"
 #include "mst_layout.h"
 #include "shared_file.h"
@@ -170,7 +171,9 @@ using namespace vesko;
 
 extern "C" {
 
-MstHandle* isisinitmst(const char* path, int32_t mode) { return openMasterFile(path, mode, MstOpenOptions{}); }
+MstHandle* isisinitmst(const char* path, int32_t mode) {
+    return guarded(nullptr, [&] { return openMasterFile(path, mode, MstOpenOptions{}); });
+}
 
 int32_t isisclosemst(MstHandle* h) {
     if (h) freeHandle(h);
