@@ -62,10 +62,7 @@ void expandItem(std::string_view item, std::vector<std::string>& out, long long&
     }
 }
 
-}  // namespace
-
-namespace {
-
+// The expansion of list, a new shared text (null when empty).
 char* expandList(const char* list) {
     std::string text;
     for (int32_t i = 0; i < vesko_text_length(list); ++i)
@@ -89,4 +86,6 @@ char* expandList(const char* list) {
 
 }  // namespace
 
-extern "C" VESKO_API char* DECUMMULATION(const char* list) { return vesko::guarded(nullptr, [&] { return expandList(list); }); }
+extern "C" VESKO_API char* DECUMMULATION(const char* list) {
+    return vesko::guarded(nullptr, [&] { return expandList(list); });
+}

@@ -172,6 +172,7 @@ public:
         if (!hasLibrary_) return false;
         void* library = loadExternalLibrary(libraryName_);
         if (!library) return false;
+        std::unique_ptr<void, int (*)(void*)> closer(library, &dlclose);  // also when memory runs out
         std::string exportName(name.substr(0, 9));
         for (char& c : exportName) c = static_cast<char>(upper1251(static_cast<unsigned char>(c)));
         auto function = reinterpret_cast<ExternalFunction>(ownExport(library, exportName.c_str()));
@@ -185,7 +186,6 @@ public:
             std::memcpy(output, result.data(), n);
             output[n] = '\0';
         }
-        dlclose(library);
         return function != nullptr;
     }
 
