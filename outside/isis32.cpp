@@ -198,20 +198,19 @@ int32_t IsisSpaMf(int32_t space, const char* path) {
     if (!s) return ISIS_BAD_HANDLE;
     if (!path) return ISIS_BAD_ARGUMENT;
     s->closeMaster();
-    return guarded(ISIS_NO_MEMORY, [&] {
+    const std::int32_t opened = guarded(ISIS_NO_MEMORY, [&] {
         s->masterPath = path;
         MstOpenOptions options;
         options.quiet = true;
         options.keepDatabaseCodePage = true;
         for (auto& shelf : s->shelf) {
             shelf = openMasterFile(path, 0, options);
-            if (!shelf) {
-                s->closeMaster();
-                return ISIS_NOT_OPEN;
-            }
+            if (!shelf) return ISIS_NOT_OPEN;
         }
         return 0;
     });
+    if (opened != 0) s->closeMaster();  // all three shelves or none
+    return opened;
 }
 
 int32_t IsisSpaIf(int32_t space, const char* path) {
