@@ -1,7 +1,7 @@
 // Random bytes as the six files of an inverted file: finding, walking every term and
 // reading every posting must never read or write outside a buffer, and must end: a walk
 // yields no more terms than the leaf files can hold, and a term no more postings than
-// its count says.
+// its count says, which is no more than the postings file holds.
 // Input: five 2-byte lengths (little-endian) of .cnt, .n01, .l01, .n02 and .l02, then
 // those files' bytes (each cut to what is left), then the rest as .ifp. The last 31 bytes
 // also serve as a key to find.
@@ -42,13 +42,14 @@ std::size_t entryRoom(const std::size_t sizes[6], const std::uint8_t* cnt) {
     return room;
 }
 
-void exercise(TermHandle* h, const char* start, std::size_t room) {
+void exercise(TermHandle* h, const char* start, std::size_t room, std::size_t postingsFileSize) {
     char key[VESKO_TERM_SIZE] = {};
     std::strncpy(key, start, VESKO_TERM_SIZE - 1);
     if (isisfind(h, key) < 0) return;
     for (std::size_t terms = 0; key[0]; ++terms) {
         if (terms > room) std::abort();  // the walk does not end
         std::int32_t count = isisnposts(h);
+        if (count > 0 && static_cast<std::size_t>(count) > postingsFileSize / 8) std::abort();
         std::int32_t read = 0;
         while (isisnxtpost(h) == 0) {
             if (++read > count) std::abort();  // more postings than the term has
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TermHandle* h = isisinitterm(path.c_str());
     if (h) {
         std::size_t room = entryRoom(sizes, bodies[0]);
-        for (const char* start : {"", tail.c_str(), "A", "\xFF"}) exercise(h, start, room);
+        for (const char* start : {"", tail.c_str(), "A", "\xFF"}) exercise(h, start, room, sizes[5]);
         isiscloseterm(h);
     }
     for (const char* ext : kExtensions) ::unlink((path + ext).c_str());

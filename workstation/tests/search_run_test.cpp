@@ -197,14 +197,16 @@ void overwrite(const std::string& path, std::size_t at, const std::string& bytes
 }
 
 TEST_F(DamagedFilesTest, DamageEndsTheSearchWithWhatWasReadBefore) {
-    // One term with 500 postings, MFN 1 to 500, in one segment over eight blocks.
+    // Two terms, 500 postings over eight blocks: K=MANY with MFN 1 to 100 in the first
+    // two, K=MANYMORE with MFN 101 to 500 after them. Cut to three blocks, the file holds
+    // K=MANY whole, and fewer places than K=MANYMORE counts: that count is damage.
     std::vector<std::tuple<std::string, int, int>> many;
-    for (int mfn = 1; mfn <= 500; ++mfn) many.emplace_back("K=MANY", mfn, 200);
+    for (int mfn = 1; mfn <= 500; ++mfn) many.emplace_back(mfn <= 100 ? "K=MANY" : "K=MANYMORE", mfn, 200);
     MessageCatcher messages;
 
     buildInvertedFile(stem, {}, many);
     cutFile(stem + ".ifp", 3 * 512);
-    TTrmMfnThread cut(stem, -1, 16, "\"K=MANY\"");
+    TTrmMfnThread cut(stem, -1, 16, "\"K=MANY$\"");
     cut.WaitFor();
     const Mfns found = mfnsOf(cut.Bits());
     ASSERT_FALSE(found.empty());
