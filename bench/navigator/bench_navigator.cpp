@@ -27,8 +27,8 @@
 #include "inverted_file_builder.h"
 #include "isis32.h"
 #include "shell/workstation.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
 
 namespace {
 

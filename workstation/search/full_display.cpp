@@ -6,7 +6,7 @@
 #include "isis32.h"
 #include "scriba32.h"
 #include "shared_file.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 
 namespace veskoudc {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "shared_file.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 
 // The installed sample relative to the installed program (set by the build from the
 // install directories).

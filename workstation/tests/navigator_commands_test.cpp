@@ -28,10 +28,10 @@
 #include "tests/classification_fixture.h"
 #include "tests/window_test_support.h"
 #include "udc/classification.h"
-#include "udc/msgUDC.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
-#include "udc/udcSub.h"
+#include "udc/record_contents_window.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
+#include "udc/related_indexes_window.h"
 
 using namespace veskoudc;
 using testing::indexRecord;

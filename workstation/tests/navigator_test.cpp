@@ -19,15 +19,15 @@
 #include <memory>
 
 #include "codepage.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/databases.h"
 #include "shell/workstation.h"
 #include "tests/classification_fixture.h"
 #include "tests/window_test_support.h"
 #include "udc/classification.h"
 #include "udc/tree_images.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
 
 using namespace veskoudc;
 using testing::indexRecord;

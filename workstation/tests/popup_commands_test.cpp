@@ -26,7 +26,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "search/frag.h"
+#include "search/search_window.h"
 #include "shell/help_window.h"
 #include "shell/workstation.h"
 #include "tests/classification_fixture.h"

@@ -14,16 +14,16 @@
 #include <memory>
 #include <vector>
 
-#include "search/frag.h"
-#include "search/intarr.h"
-#include "search/mysearch4.h"
-#include "search/newflex.h"
+#include "search/search_window.h"
+#include "search/int_list.h"
+#include "search/progress_window.h"
+#include "search/word_forms.h"
 #include "search/search_run.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/window_text.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
-#include "udc/udcMain.h"
+#include "udc/navigator_window.h"
 
 using namespace veskoudc;
 using veskoudc::testing::control;

@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "search/frag.h"
+#include "search/search_window.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
 

@@ -19,8 +19,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "search/frag.h"
-#include "search/mysearch4.h"
+#include "search/search_window.h"
+#include "search/progress_window.h"
 #include "search/pictures.h"
 #include "shell/controls.h"
 #include "shell/workstation.h"

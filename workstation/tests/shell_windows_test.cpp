@@ -11,8 +11,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include "search/frag.h"
-#include "shell/Labelf.h"
+#include "search/search_window.h"
+#include "shell/splash_window.h"
 #include "shell/controls.h"
 #include "shell/help_window.h"
 #include "shell/window_text.h"

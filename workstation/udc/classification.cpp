@@ -5,7 +5,7 @@
 
 #include "codepage.h"
 #include "isis32.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/settings.h"
 
 namespace veskoudc {

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "udc/classification.h"
-#include "udc/msgUDC.h"
+#include "udc/record_contents_window.h"
 #include "udc/navigator_tables.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "udc/udcMain.h"
+#include "udc/navigator_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,10 +30,10 @@
 #include "udc/button_glyphs.h"
 #include "udc/chosen_index_item.h"
 #include "udc/fixed_row_height.h"
-#include "udc/msgUDC.h"
+#include "udc/record_contents_window.h"
 #include "udc/tree_images.h"
-#include "udc/udcSel.h"
-#include "udc/udcSub.h"
+#include "udc/selected_indexes_window.h"
+#include "udc/related_indexes_window.h"
 
 namespace veskoudc {
 

@@ -1,4 +1,4 @@
-#include "udc/udcSel.h"
+#include "udc/selected_indexes_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,7 +19,7 @@
 #include "udc/classification.h"
 #include "udc/fixed_row_height.h"
 #include "udc/navigator_tables.h"
-#include "udc/udcMain.h"
+#include "udc/navigator_window.h"
 
 namespace veskoudc {
 

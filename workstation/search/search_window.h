@@ -135,7 +135,7 @@ private:
     void BitBtnOutClick();
 
     // The pop-up commands, the full-text box, the status line and the guiding hand
-    // (frag_presentation.cpp).
+    // (search_window_presentation.cpp).
     void connectPresentation();
     // Sees every event of the application first: the pop-up menu of the window's controls,
     // the hints, the full-text box's hiding, the hand's resets and the timers' start.

@@ -1,4 +1,4 @@
-#include "udc/udcSub.h"
+#include "udc/related_indexes_window.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
 #include "udc/fixed_row_height.h"
-#include "udc/udcMain.h"
+#include "udc/navigator_window.h"
 
 namespace veskoudc {
 

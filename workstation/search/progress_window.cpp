@@ -1,4 +1,4 @@
-#include "search/mysearch4.h"
+#include "search/progress_window.h"
 
 #include <QBoxLayout>
 #include <QHideEvent>

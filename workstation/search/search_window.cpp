@@ -1,4 +1,4 @@
-#include "search/frag.h"
+#include "search/search_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,16 +28,16 @@
 #include <functional>
 
 #include "search/grids.h"
-#include "search/intarr.h"
-#include "search/mysearch4.h"
-#include "search/newflex.h"
+#include "search/int_list.h"
+#include "search/progress_window.h"
+#include "search/word_forms.h"
 #include "search/pictures.h"
 #include "search/popup_commands.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/controls.h"
 #include "shell/message_box.h"
 #include "shell/workstation.h"
-#include "udc/udcMain.h"
+#include "udc/navigator_window.h"
 
 namespace veskoudc {
 

@@ -1,22 +1,22 @@
-#include "shell/startup.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 
-#include "search/frag.h"
-#include "search/mysearch4.h"
-#include "shell/Labelf.h"
+#include "search/search_window.h"
+#include "search/progress_window.h"
+#include "shell/splash_window.h"
 #include "shell/help_window.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"
 #include "shell/user_directory.h"
 #include "shell/workstation.h"
-#include "udc/msgUDC.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
-#include "udc/udcSub.h"
+#include "udc/record_contents_window.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
+#include "udc/related_indexes_window.h"
 
 namespace veskoudc {
 

@@ -1,4 +1,4 @@
-#include "udc/msgUDC.h"
+#include "udc/record_contents_window.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 
 #include "codepage.h"
 

@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "search/frag.h"
+#include "search/search_window.h"
 #include "search/grids.h"
 #include "search/pictures.h"
 #include "search/popup_commands.h"

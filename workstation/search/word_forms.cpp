@@ -1,9 +1,9 @@
-#include "search/newflex.h"
+#include "search/word_forms.h"
 
 #include <algorithm>
 
 #include "isis32.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 
 namespace veskoudc {
 
