@@ -8,6 +8,7 @@
 #include "search/search_window.h"
 #include "search/progress_window.h"
 #include "shell/splash_window.h"
+#include "shell/databases.h"
 #include "shell/help_window.h"
 #include "shell/message_box.h"
 #include "shell/settings.h"
@@ -19,6 +20,23 @@
 #include "udc/related_indexes_window.h"
 
 namespace veskoudc {
+
+namespace {
+// Why the databases could not be opened, for the reader; empty when they were opened.
+QString openingProblem(const Workstation& workstation, const OpeningResult& result) {
+    switch (result.status) {
+        case OpeningStatus::Opened:
+            return {};
+        case OpeningStatus::CatalogueMissing:
+            return workstation.message(139) + QString::fromStdString(result.path);
+        case OpeningStatus::CatalogueEmpty:
+            return workstation.message(141);
+        case OpeningStatus::PathTooLong:
+            return workstation.message(142) + QString::fromStdString(result.path);
+    }
+    return {};
+}
+}  // namespace
 
 QWidget* startWorkstation(const QStringList& arguments) {
     installLibraryMessageHandler();
@@ -41,23 +59,40 @@ QWidget* startWorkstation(const QStringList& arguments) {
     splash->repaint();
     QApplication::processEvents();
 
-    // The order matters: the search window's creation opens the databases and builds the
-    // navigator's tree, so the navigator exists before it.
+    // The databases open before any window is made. When the catalogue cannot be used
+    // the reader is told why, and the navigator says it too: it stays empty for the run.
+    const QString problem = openingProblem(*workstation, openDatabases(workstation->settings, &workstation->databases));
+    if (!problem.isEmpty()) showStartupError(nullptr, *workstation, problem);
+
     auto* navigator = new TTesForm(*workstation);
     QObject::connect(navigator, &QObject::destroyed, [workstation] {
         delete workstation;
         QCoreApplication::quit();
     });
     new HelpKey(*workstation, navigator);
-    new TSelForm(*workstation, navigator);
-    new TTesSubTerm(*workstation, navigator);
-    new TFormUdcMsg(*workstation, navigator);
-    new TWRmainform(*workstation, navigator, navigator);
-    new TMySearchForm(*workstation, navigator);
+    auto* selected = new TSelForm(*workstation, navigator);
+    auto* related = new TTesSubTerm(*workstation, navigator);
+    auto* contents = new TFormUdcMsg(*workstation, navigator);
+    navigator->setCompanionWindows(selected, related, contents);
+    auto* search = new TWRmainform(*workstation, navigator);
+    auto* progress = new TMySearchForm(*workstation, navigator);
+    connectSearchWindow(search, navigator, progress);
+    if (problem.isEmpty()) {
+        navigator->BuildTree();
+    } else {
+        navigator->showNothingOpened(problem);
+    }
 
     delete splash;
     navigator->show();
     return navigator;
+}
+
+void connectSearchWindow(TWRmainform* search, TTesForm* navigator, TMySearchForm* progress) {
+    search->setProgressWindow(progress);
+    navigator->setFragmentSearch(search);
+    QObject::connect(search, &TWRmainform::queryStarted, navigator, &TTesForm::queryStarted);
+    QObject::connect(search, &TWRmainform::mfnsFound, navigator, &TTesForm::setFoundMfns);
 }
 
 }  // namespace veskoudc

@@ -34,10 +34,10 @@
 #include "search/pictures.h"
 #include "search/popup_commands.h"
 #include "shell/text_helpers.h"
+#include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/message_box.h"
 #include "shell/workstation.h"
-#include "udc/navigator_window.h"
 
 namespace veskoudc {
 
@@ -176,8 +176,7 @@ bool isTypedCharacter(const QKeyEvent* event) {
 
 }  // namespace
 
-TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget* parent)
-    : QDialog(parent), workstation_(workstation), navigator_(navigator) {
+TWRmainform::TWRmainform(Workstation& workstation, QWidget* parent) : QDialog(parent), workstation_(workstation) {
     termSlot_ = std::make_unique<LibraryTermSlot>(workstation_.databases.space1);
     pager_ = std::make_unique<DictionaryPager>(*termSlot_, workstation_.settings.conversionSwitch);
     setObjectName(QStringLiteral("TWRmainform"));
@@ -218,35 +217,10 @@ TWRmainform::TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget*
     nameControlsForAccessibility(this);
 
     if (workstation_.settings.scalable) setWindowState(Qt::WindowMaximized);
-    openDatabases();
+    if (workstation_.databases.opened()) loadSearchTypes();
 }
 
-// The history's result lists go with the window (historyLists_), before the databases close.
-TWRmainform::~TWRmainform() { closeDatabases(&workstation_.databases); }
-
-// Opens the catalogue's databases. When the catalogue cannot be used the reader is told
-// why, and the navigator says it too, since it stays empty for the whole run.
-void TWRmainform::openDatabases() {
-    const OpeningResult result = veskoudc::openDatabases(workstation_.settings, &workstation_.databases);
-    QString problem;
-    switch (result.status) {
-        case OpeningStatus::Opened:
-            loadSearchTypes();
-            if (navigator_) navigator_->BuildTree();
-            return;
-        case OpeningStatus::CatalogueMissing:
-            problem = workstation_.message(139) + QString::fromStdString(result.path);
-            break;
-        case OpeningStatus::CatalogueEmpty:
-            problem = workstation_.message(141);
-            break;
-        case OpeningStatus::PathTooLong:
-            problem = workstation_.message(142) + QString::fromStdString(result.path);
-            break;
-    }
-    showStartupError(nullptr, workstation_, problem);
-    if (navigator_) navigator_->showNothingOpened(problem);
-}
+TWRmainform::~TWRmainform() = default;
 
 // Once the reader has seen the search window, database texts are always converted.
 void TWRmainform::showEvent(QShowEvent* event) {
@@ -442,7 +416,7 @@ QWidget* TWRmainform::createQueryArea(QWidget* parent) {
     RunQueryBitBtn->setGeometry(188, 128, 89, 28);
     BitBtnOut = makeButton(QueryBox, "BitBtnOut", ControlKind::GlyphButton, "@715");
     BitBtnOut->setGeometry(278, 128, 94, 28);
-    connect(BitBtnOut, &QPushButton::clicked, this, &TWRmainform::BitBtnOutClick);
+    connect(BitBtnOut, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::BitBtnOutClick));
 
     // The result display: "found" with the count and a face; empty until a query has run.
     RezultLabel0 = makeControl<QLabel>(QueryBox, "RezultLabel0", ControlKind::Label);
@@ -574,19 +548,19 @@ void TWRmainform::createTimers() {
     ComboBoxTimer = makeTimer(this, "ComboBoxTimer", 1, true);
 }
 
-// Tags tell the pop-up commands what a control is: 1 grid, 2 key field, 3 selector,
-// 5 button, 6 radio group, 7 drop-down list; a negative tag marks a label whose help is
-// that of its buddy (-9 to -1) or of its parent (-19 to -10).
+// Tags tell the pop-up commands what a control is (ControlTag of popup_commands.h); a
+// negative tag marks a label whose help is that of its buddy (-9 to -1) or of its parent
+// (-19 to -10).
 void TWRmainform::setTagsAndHelpTopics() {
-    for (QWidget* grid : {DictionGrid, TermGrid, QueryGrid}) setControlTag(grid, 1);
-    setControlTag(FindKeyEdit, 2);
-    for (QWidget* selector : {SearchTypeComboBox, KeyWordComboBox}) setControlTag(selector, 3);
+    for (QWidget* grid : {DictionGrid, TermGrid, QueryGrid}) setControlTag(grid, GridTag);
+    setControlTag(FindKeyEdit, KeyFieldTag);
+    for (QWidget* selector : {SearchTypeComboBox, KeyWordComboBox}) setControlTag(selector, SelectorTag);
     for (QWidget* button : {PrevButton, NextButton, SelectTermBitBtn, DeleteTermBitBtn, ClearTermBitBtn, RunQueryBitBtn,
                             BitBtnOut, SelectQueryBitBtn, DeleteQueryBitBtn}) {
-        setControlTag(button, 5);
+        setControlTag(button, ButtonTag);
     }
-    for (QWidget* group : {LogicGroup, TrancGroup}) setControlTag(group, 6);
-    setControlTag(VarListBox, 7);
+    for (QWidget* group : {LogicGroup, TrancGroup}) setControlTag(group, RadioGroupTag);
+    setControlTag(VarListBox, DropDownListTag);
     setControlTag(FindKeyLabel, -2);
     for (QWidget* label : {SearchTypeLabel, KeyWordLabel}) setControlTag(label, -3);
     for (QWidget* label : {RezultLabel0, RezultLabel}) setControlTag(label, -10);
@@ -639,7 +613,7 @@ bool TWRmainform::eventFilter(QObject* watched, QEvent* event) {
             // selection rule of the history must stop the press itself.
             if (watched == QueryGrid->viewport()) {
                 const int row = QueryGrid->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
-                if (row > 0 && cellText(QueryGrid, row, 0).isEmpty()) return true;
+                if (row > 0 && row < history_.rowCount() && !history_.numbered(row)) return true;
             }
             break;
         default:
@@ -666,8 +640,8 @@ void TWRmainform::connectControls() {
     // The drop-down lists are the selectors' own pop-ups, which list the items in the
     // selector's font, scroll themselves and close on Escape or a click elsewhere; the
     // list box and the timer that a hand-made list would need stay unused.
-    connect(SearchTypeComboBox, &QComboBox::activated, this, &TWRmainform::SearchTypeComboBoxChange);
-    connect(KeyWordComboBox, &QComboBox::activated, this, &TWRmainform::KeyWordComboBoxChange);
+    connect(SearchTypeComboBox, &QComboBox::activated, this, guarded(this, workstation_, &TWRmainform::SearchTypeComboBoxChange));
+    connect(KeyWordComboBox, &QComboBox::activated, this, guarded(this, workstation_, &TWRmainform::KeyWordComboBoxChange));
     for (QWidget* watched : {static_cast<QWidget*>(SearchTypeComboBox), static_cast<QWidget*>(KeyWordComboBox),
                              static_cast<QWidget*>(DictionGrid), static_cast<QWidget*>(TermGrid),
                              static_cast<QWidget*>(QueryGrid)}) {
@@ -676,12 +650,12 @@ void TWRmainform::connectControls() {
 
     const auto refused = [this](const QString& character) { refuseTypedCharacter(character); };
     FindKeyEdit->setValidator(new WindowTextValidator(FindKeyEdit, refused));
-    connect(FindKeyEdit, &QLineEdit::textChanged, this, &TWRmainform::FindKeyEditChange);
+    connect(FindKeyEdit, &QLineEdit::textChanged, this, guarded(this, workstation_, &TWRmainform::FindKeyEditChange));
 
-    connect(PrevButton, &QPushButton::clicked, this, &TWRmainform::PrevButtonClick);
-    connect(NextButton, &QPushButton::clicked, this, &TWRmainform::NextButtonClick);
-    connect(SelectTermBitBtn, &QPushButton::clicked, this, &TWRmainform::SelectTermBitBtnClick);
-    connect(DictionGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::SelectTermBitBtnClick);
+    connect(PrevButton, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::PrevButtonClick));
+    connect(NextButton, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::NextButtonClick));
+    connect(SelectTermBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::SelectTermBitBtnClick));
+    connect(DictionGrid, &QTableWidget::cellDoubleClicked, this, guarded(this, workstation_, &TWRmainform::SelectTermBitBtnClick));
     // Rows are dragged out of the dictionary and the history into the term grid; the
     // term grid takes drops through its own rule (TermGridDragEvent), never Qt's cell copy.
     for (QTableWidget* source : {DictionGrid, QueryGrid}) {
@@ -694,21 +668,22 @@ void TWRmainform::connectControls() {
     auto* delegate = new TermCellDelegate(TermGrid, refused);
     TermGrid->setItemDelegate(delegate);
     // A cell that the reader typed into changes the query.
-    connect(delegate, &QAbstractItemDelegate::commitData, this, &TWRmainform::clearResultDisplay);
-    connect(DeleteTermBitBtn, &QPushButton::clicked, this, &TWRmainform::DeleteTermBitBtnClick);
-    connect(TermGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::DeleteTermBitBtnClick);
-    connect(ClearTermBitBtn, &QPushButton::clicked, this, &TWRmainform::ClearTermBitBtnClick);
-    connect(RunQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::RunQueryBitBtnClick);
-    connect(SelectQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::SelectQueryBitBtnClick);
-    connect(QueryGrid, &QTableWidget::cellDoubleClicked, this, &TWRmainform::SelectQueryBitBtnClick);
-    connect(DeleteQueryBitBtn, &QPushButton::clicked, this, &TWRmainform::DeleteQueryBitBtnClick);
+    connect(delegate, &QAbstractItemDelegate::commitData, this, guarded(this, workstation_, &TWRmainform::clearResultDisplay));
+    connect(DeleteTermBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::DeleteTermBitBtnClick));
+    connect(TermGrid, &QTableWidget::cellDoubleClicked, this, guarded(this, workstation_, &TWRmainform::DeleteTermBitBtnClick));
+    connect(ClearTermBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::ClearTermBitBtnClick));
+    connect(RunQueryBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::RunQueryBitBtnClick));
+    connect(SelectQueryBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::SelectQueryBitBtnClick));
+    connect(QueryGrid, &QTableWidget::cellDoubleClicked, this, guarded(this, workstation_, &TWRmainform::SelectQueryBitBtnClick));
+    connect(DeleteQueryBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, &TWRmainform::DeleteQueryBitBtnClick));
     connect(QueryGrid, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previousRow, int) { QueryGridSelectCell(row, previousRow); });
+            guarded(this, workstation_,
+                    [this](int row, int, int previousRow, int) { QueryGridSelectCell(row, previousRow); }));
     for (QGroupBox* group : {LogicGroup, TrancGroup}) {
         for (QRadioButton* item : group->findChildren<QRadioButton*>()) {
-            connect(item, &QRadioButton::toggled, this, [this](bool checked) {
-                if (checked) clearResultDisplay();
-            });
+            connect(item, &QRadioButton::toggled, this, guarded(this, workstation_, [this](bool checked) {
+                        if (checked) clearResultDisplay();
+                    }));
         }
     }
     showDictionary();
@@ -749,20 +724,22 @@ void TWRmainform::SearchTypeComboBoxChange() {
         // shows none: the query rows get the index -1.
         KeyWordComboBox->setCurrentIndex(index <= 0 && KeyWordComboBox->count() > 0 ? 0 : -1);
     }
-    selectingType_ = true;
-    FindKeyEdit->setText(index == 1 ? QStringLiteral("0") : QString());
-    selectingType_ = false;
+    {
+        // The key set with the type: the dictionary is filled once the type is current.
+        const QSignalBlocker quiet(FindKeyEdit);
+        FindKeyEdit->setText(index == 1 ? QStringLiteral("0") : QString());
+    }
 
     const bool listed = index >= 0 && static_cast<size_t>(index) < searchTypes_.types.size();
     const SearchType* type = listed ? &searchTypes_.types[static_cast<size_t>(index)] : nullptr;
     // Complex and sequential search (and the first items while no database is open) have
     // no prefix and no dictionary: their terms are typed into the query.
     currentPrefix_ = type ? type->prefix : std::string();
-    currentKind_ = type ? type->dictionaryKind : 2;
+    currentKind_ = type ? type->dictionaryKind : NoDictionary;
     if (dictionaryUsed()) {
         setDictionaryColumns(currentKind_);
         std::vector<std::string> menu;
-        if (currentKind_ == 1) {
+        if (currentKind_ == ExplainedDictionary) {
             menu = readMenuList(workstation_.databases.catalogue.empty()
                                     ? std::string()
                                     : workstation_.databases.catalogue[0].databaseDirectory,
@@ -782,14 +759,12 @@ void TWRmainform::SearchTypeComboBoxChange() {
 // Kind 0: the term as wide as the grid; kind 1: the term narrow and the explanation as
 // wide as the grid.
 void TWRmainform::setDictionaryColumns(int kind) {
-    DictionGrid->setColumnHidden(2, kind != 1);
-    if (kind == 1) setColumnWidthForHeader(DictionGrid, 1, kTermColumnWidthWithExplanations);
-    setWideColumn(DictionGrid, kind == 1 ? 2 : 1);
+    DictionGrid->setColumnHidden(2, kind != ExplainedDictionary);
+    if (kind == ExplainedDictionary) setColumnWidthForHeader(DictionGrid, 1, kTermColumnWidthWithExplanations);
+    setWideColumn(DictionGrid, kind == ExplainedDictionary ? 2 : 1);
 }
 
-void TWRmainform::FindKeyEditChange() {
-    if (!selectingType_) refillDictionary();
-}
+void TWRmainform::FindKeyEditChange() { refillDictionary(); }
 
 void TWRmainform::refillDictionary() {
     if (!dictionaryUsed()) return;
@@ -838,18 +813,23 @@ void TWRmainform::NextButtonClick() {
     showDictionary();
 }
 
-// Page Up and Page Down press the paging buttons a page's worth of times; Up on the first
-// row and Down on the last page by one row. Typed characters, Backspace and Delete do
-// nothing here (Qt would jump to a row starting with the character).
+// Page Up and Page Down page by a page's worth of rows (the pager's pageUp and pageDown:
+// the paging buttons' steps repeated); Up on the first row and Down on the last page by
+// one row. Typed characters, Backspace and Delete do nothing here (Qt would jump to a
+// row starting with the character).
 bool TWRmainform::DictionGridKeyDown(QKeyEvent* event) {
     const int row = DictionGrid->currentRow();
     switch (event->key()) {
         case Qt::Key_PageUp:
-            for (int i = 0; i < pager_->pageStep() && PrevButton->isEnabled(); ++i) PrevButton->click();
+            pager_->pageUp();
+            showDictionary();
             return true;
-        case Qt::Key_PageDown:
-            for (int i = 0; i < pager_->pageStep() && NextButton->isEnabled(); ++i) NextButton->click();
+        case Qt::Key_PageDown: {
+            const BusyCursor busy;
+            pager_->pageDown();
+            showDictionary();
             return true;
+        }
         case Qt::Key_Up:
             if (row != 0 || !PrevButton->isEnabled()) return false;
             PrevButton->click();
@@ -965,7 +945,7 @@ bool TWRmainform::TermGridDragOver(const QObject* source, int row) const {
     }
     if (source == QueryGrid) {
         const int selected = QueryGrid->currentRow();
-        return selected >= 0 && !cellText(QueryGrid, selected, 0).isEmpty();
+        return selected >= 0 && history_.numbered(selected);
     }
     return false;
 }
@@ -980,7 +960,7 @@ void TWRmainform::TermGridDragDrop(const QObject* source, int row) {
     clearResultDisplay();
     const QString text =
         source == QueryGrid
-            ? QLatin1Char('#') + cellText(QueryGrid, QueryGrid->currentRow(), 0)
+            ? QLatin1Char('#') + fromWindowText(history_.row(QueryGrid->currentRow()).number)
             : fromWindowText(trimRightBlanks(toWindowText(cellText(DictionGrid, DictionGrid->currentRow(), 1))));
     setCellText(TermGrid, row, 0, text);
 }
@@ -1018,18 +998,6 @@ void TWRmainform::clearResultDisplay() {
     SadImage->hide();
 }
 
-// The history row numbered number holds its result list as the user data of its number
-// cell. An empty number names no query: the unused rows have no number either.
-std::optional<void*> TWRmainform::historyResults(const std::string& number) const {
-    const QString wanted = fromWindowText(number);
-    if (wanted.isEmpty()) return std::nullopt;
-    for (int row = 0; row < QueryGrid->rowCount(); ++row) {
-        if (cellText(QueryGrid, row, 0) != wanted) continue;
-        return QueryGrid->item(row, 0)->data(Qt::UserRole).value<void*>();
-    }
-    return std::nullopt;
-}
-
 BuiltQuery TWRmainform::buildQuery() {
     QueryInput input;
     for (int row = 0; row < TermGrid->rowCount(); ++row) {
@@ -1047,7 +1015,11 @@ BuiltQuery TWRmainform::buildQuery() {
     input.scopeIndex = qualifierIndex();
     for (int i = 0; i < 3; ++i) input.operatorWords[i] = workstation_.settings.messages.text(37 + i);
     input.scopeWord = workstation_.settings.messages.text(637);
-    input.history = [this](const std::string& number) { return historyResults(number); };
+    input.history = [this](const std::string& number) -> std::optional<void*> {
+        const std::optional<TIntList*> results = history_.results(number);
+        if (!results) return std::nullopt;
+        return *results;
+    };
     // Keywords are expanded to their word forms when the catalogue names a morphology
     // database; without one they are searched as typed.
     std::optional<DeflexWordForms> wordForms;
@@ -1071,12 +1043,34 @@ BuiltQuery TWRmainform::buildQuery() {
 namespace veskoudc {
 
 TMySearchForm* TWRmainform::progressWindow() {
-    if (!progressWindow_) {
-        QWidget* owner = parentWidget();
-        progressWindow_ = owner ? owner->findChild<TMySearchForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-        if (!progressWindow_) progressWindow_ = new TMySearchForm(workstation_, this);
-    }
+    if (!progressWindow_) progressWindow_ = new TMySearchForm(workstation_, this);
     return progressWindow_;
+}
+
+int TWRmainform::currentSearchType() const { return SearchTypeComboBox->currentIndex(); }
+
+void TWRmainform::setSearchKey(const QString& key) { FindKeyEdit->setText(key); }
+
+void TWRmainform::searchFragment() { exec(); }
+
+QString TWRmainform::currentQueryText() const {
+    const int row = QueryGrid->currentRow();
+    return row >= 0 && row < history_.rowCount() ? fromWindowText(history_.row(row).description) : QString();
+}
+
+// A row of the history in QueryGrid: the number, the database, the count and the
+// description; an unused row shows nothing.
+void TWRmainform::showHistoryRow(int row) {
+    const QueryHistory::Row& shown = history_.row(row);
+    const bool numbered = history_.numbered(row);
+    setCellText(QueryGrid, row, 0, fromWindowText(shown.number));
+    setCellText(QueryGrid, row, 1, fromWindowText(shown.database));
+    setCellText(QueryGrid, row, 2, numbered ? QString::number(shown.count) : QString());
+    setCellText(QueryGrid, row, 3, fromWindowText(shown.description));
+}
+
+void TWRmainform::showHistory() {
+    for (int row = 0; row < history_.rowCount(); ++row) showHistoryRow(row);
 }
 
 // Runs the query of the term grid into the next free row of the history: the progress
@@ -1084,19 +1078,15 @@ TMySearchForm* TWRmainform::progressWindow() {
 void TWRmainform::RunQueryBitBtnClick() {
     TMySearchForm* progress = progressWindow();
     progress->setWindowTitle(QStringLiteral("Выполняется поиск..."));
-    if (navigator_) {
-        navigator_->tables().FoundMfnList.clear();
-        navigator_->clearIndexList();
-    }
+    emit queryStarted();
     bool termsGiven = false;
     for (int row = 0; row < TermGrid->rowCount(); ++row) termsGiven = termsGiven || !cellText(TermGrid, row, 0).isEmpty();
     if (!termsGiven) {
         showWarning(this, workstation_, workstation_.message(148));
         return;
     }
-    int row = 0;
-    while (row < QueryGrid->rowCount() && !cellText(QueryGrid, row, 0).isEmpty()) ++row;
-    if (row == QueryGrid->rowCount()) {
+    const int row = history_.firstFree();
+    if (row < 0) {
         showWarning(this, workstation_, workstation_.message(144));
         return;
     }
@@ -1105,11 +1095,13 @@ void TWRmainform::RunQueryBitBtnClick() {
         const QSignalBlocker blocker(QueryGrid);
         QueryGrid->setCurrentCell(row, 0);
     }
-    setCellText(QueryGrid, row, 3, QString());
+    history_.begin(row, {});
+    showHistoryRow(row);
 
     progress->clearLines();
     const BuiltQuery query = buildQuery();
-    setCellText(QueryGrid, row, 3, fromWindowText(query.description));
+    history_.begin(row, query.description);
+    showHistoryRow(row);
     for (const SearchLine& line : query.lines) progress->addLine(line.text, static_cast<TIntList*>(line.results));
     const CatalogueEntry* searched =
         workstation_.databases.catalogue.empty() ? nullptr : &workstation_.databases.catalogue.front();
@@ -1120,27 +1112,19 @@ void TWRmainform::RunQueryBitBtnClick() {
     progress->setResultList(results.get());
     progress->exec();
 
-    if (navigator_) {
-        std::vector<int32_t>& found = navigator_->tables().FoundMfnList;
-        found.assign(results->Items(), results->Items() + results->Count());
-    }
-    const int count = results->Count();
-    setCellText(QueryGrid, row, 0, QString::number(row + 1));
-    QueryGrid->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue<void*>(results.get()));
-    if (historyLists_.size() < static_cast<size_t>(QueryGrid->rowCount())) historyLists_.resize(QueryGrid->rowCount());
-    historyLists_[static_cast<size_t>(row)] = std::move(results);
-    setCellText(QueryGrid, row, 1, fromWindowText(workstation_.databases.currentName));
-    setCellText(QueryGrid, row, 2, QString::number(count));
+    emit mfnsFound(std::vector<int32_t>(results->Items(), results->Items() + results->Count()));
+    history_.finish(row, workstation_.databases.currentName, std::move(results));
+    showHistoryRow(row);
     QueryGrid->setCurrentCell(row, 0);
-    showResultCount(count);
+    showResultCount(history_.row(row).count);
 }
 
 // Takes the selected history row's query into the first free row of the term grid as
 // the reference "#N".
 void TWRmainform::SelectQueryBitBtnClick() {
     const int selected = QueryGrid->currentRow();
-    const QString number = selected >= 0 ? cellText(QueryGrid, selected, 0) : QString();
-    if (number.isEmpty()) return;
+    if (selected < 0 || !history_.numbered(selected)) return;
+    const QString number = fromWindowText(history_.row(selected).number);
     for (int row = 0; row < TermGrid->rowCount(); ++row) {
         if (!cellText(TermGrid, row, 0).isEmpty()) continue;
         setCellText(TermGrid, row, 0, QLatin1Char('#') + number);
@@ -1156,11 +1140,8 @@ void TWRmainform::SelectQueryBitBtnClick() {
 // Empties the history, freeing its result lists, and with it the term grid: no reference
 // may outlive the query it names.
 void TWRmainform::DeleteQueryBitBtnClick() {
-    for (int row = 0; row < QueryGrid->rowCount() && !cellText(QueryGrid, row, 3).isEmpty(); ++row) {
-        if (QTableWidgetItem* number = QueryGrid->item(row, 0)) number->setData(Qt::UserRole, QVariant());
-        if (static_cast<size_t>(row) < historyLists_.size()) historyLists_[static_cast<size_t>(row)].reset();
-        for (int column = 0; column < QueryGrid->columnCount(); ++column) setCellText(QueryGrid, row, column, QString());
-    }
+    history_.clear();
+    showHistory();
     QueryGrid->setCurrentCell(0, 0);
     clearTerms(false);
 }
@@ -1172,7 +1153,7 @@ bool TWRmainform::QueryGridKeyDown(QKeyEvent* event) const {
 
 // Only rows that hold a query can be selected, and the first row.
 void TWRmainform::QueryGridSelectCell(int row, int previousRow) {
-    if (row <= 0 || !cellText(QueryGrid, row, 0).isEmpty()) return;
+    if (row <= 0 || history_.numbered(row)) return;
     const QSignalBlocker blocker(QueryGrid);
     QueryGrid->setCurrentCell(previousRow >= 0 ? previousRow : 0, 0);
 }

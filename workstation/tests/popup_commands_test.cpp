@@ -79,7 +79,8 @@ private:
         settings.messages = veskoudc::testing::numberedMessages();
         settings.helpFile = directory_->path("help.html");
         settings.maxCont = 5;
-        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr, nullptr);
+        openDatabases(settings, &workstation_->databases);
+        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
         search_->show();
         search_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(search_.get()));

@@ -225,7 +225,7 @@ void ShellWindowsTest::showingTheSearchWindowTurnsTheConversionOn() {
     Workstation workstation;
     readSampleSettings(&workstation);
     workstation.settings.conversionSwitch = false;  // "BaseCodeDos" 0
-    TWRmainform search(workstation, nullptr, nullptr);
+    TWRmainform search(workstation, nullptr);
     QVERIFY(!workstation.settings.conversionSwitch);  // until the reader sees the search window
     search.show();
     QVERIFY(workstation.settings.conversionSwitch);

@@ -50,7 +50,9 @@ struct UdcWindows {
         : navigator(new TTesForm(workstation)),
           selected(new TSelForm(workstation, navigator)),
           related(new TTesSubTerm(workstation, navigator)),
-          contents(new TFormUdcMsg(workstation, navigator)) {}
+          contents(new TFormUdcMsg(workstation, navigator)) {
+        navigator->setCompanionWindows(selected, related, contents);
+    }
     ~UdcWindows() { delete navigator.data(); }
 
     QWidget* byName(const QString& name) const {

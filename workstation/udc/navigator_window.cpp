@@ -25,7 +25,9 @@
 #include <optional>
 #include <unordered_set>
 
+#include "shell/command_guard.h"
 #include "shell/controls.h"
+#include "search/fragment_search.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
 #include "udc/chosen_index_item.h"
@@ -143,32 +145,31 @@ TTesForm::TTesForm(Workstation& workstation) : workstation_(workstation) {
 }
 
 void TTesForm::connectHandlers() {
-    connect(UdcTreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
-        UdcTreeViewExpanding(node);
-        UdcTreeViewExpanded(node);
-    });
-    connect(UdcTreeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {
-        UdcTreeViewCollapsing(node);
-        UdcTreeViewCollapsed(node);
-    });
-    connect(UdcTreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) { treeItemChanged(node); });
-    connect(TreeInitBitBtn, &QPushButton::clicked, this, [this] { TreeInitBitBtnClick(); });
-    connect(SpeedButtonStop, &QPushButton::clicked, this, [this] { SpeedButtonStopClick(); });
-    connect(BitBtnExit, &QPushButton::clicked, this, [this] { BitBtnExitClick(); });
-    connect(TesCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) {
-        indexListItemChanged(entry);
-    });
-    connect(TesCheckListBox, &QListWidget::itemDoubleClicked, this, [this] { TesCheckListBoxDblClick(); });
-    connect(ButtonSelected, &QPushButton::clicked, this, [this] { ButtonSelectedClick(); });
-    connect(ButtonRec, &QPushButton::clicked, this, [this] { ButtonRecClick(); });
-    connect(BitBtnSinonim, &QPushButton::clicked, this, [this] { BitBtnSinonimClick(); });
-    connect(BitBtnSee, &QPushButton::clicked, this, [this] { BitBtnSeeClick(); });
-    connect(ButtonBD, &QPushButton::clicked, this, [this] { ButtonBDClick(); });
-    connect(BitBtnEnter, &QPushButton::clicked, this, [this] { BitBtnEnterClick(); });
-    connect(FullDiscr, &QAction::triggered, this, [this] { FullDiscrClick(); });
-    connect(PageControlUdc, &QTabWidget::currentChanged, this, [this] {
-        if (tabChanges_ == 0) PageControlUdcChange();
-    });
+    connect(UdcTreeView, &QTreeWidget::itemExpanded, this, guarded(this, workstation_, [this](QTreeWidgetItem* node) {
+                UdcTreeViewExpanding(node);
+                UdcTreeViewExpanded(node);
+            }));
+    connect(UdcTreeView, &QTreeWidget::itemCollapsed, this, guarded(this, workstation_, [this](QTreeWidgetItem* node) {
+                UdcTreeViewCollapsing(node);
+                UdcTreeViewCollapsed(node);
+            }));
+    connect(UdcTreeView, &QTreeWidget::itemChanged, this, guarded(this, workstation_, [this](QTreeWidgetItem* node) { treeItemChanged(node); }));
+    connect(TreeInitBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, [this] { TreeInitBitBtnClick(); }));
+    connect(SpeedButtonStop, &QPushButton::clicked, this, guarded(this, workstation_, [this] { SpeedButtonStopClick(); }));
+    connect(BitBtnExit, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnExitClick(); }));
+    connect(TesCheckListBox, &QListWidget::itemChanged, this,
+            guarded(this, workstation_, [this](QListWidgetItem* entry) { indexListItemChanged(entry); }));
+    connect(TesCheckListBox, &QListWidget::itemDoubleClicked, this, guarded(this, workstation_, [this] { TesCheckListBoxDblClick(); }));
+    connect(ButtonSelected, &QPushButton::clicked, this, guarded(this, workstation_, [this] { ButtonSelectedClick(); }));
+    connect(ButtonRec, &QPushButton::clicked, this, guarded(this, workstation_, [this] { ButtonRecClick(); }));
+    connect(BitBtnSinonim, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnSinonimClick(); }));
+    connect(BitBtnSee, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnSeeClick(); }));
+    connect(ButtonBD, &QPushButton::clicked, this, guarded(this, workstation_, [this] { ButtonBDClick(); }));
+    connect(BitBtnEnter, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnEnterClick(); }));
+    connect(FullDiscr, &QAction::triggered, this, guarded(this, workstation_, [this] { FullDiscrClick(); }));
+    connect(PageControlUdc, &QTabWidget::currentChanged, this, guarded(this, workstation_, [this] {
+                if (tabChanges_ == 0) PageControlUdcChange();
+            }));
     treeViewport_ = UdcTreeView->viewport();
     listViewport_ = TesCheckListBox->viewport();
     treeViewport_->installEventFilter(this);
@@ -183,6 +184,17 @@ TTesForm::~TTesForm() {
     }
     // A window may delete another one of the list as it goes; the guards notice.
     for (const QPointer<QWidget>& window : windows) delete window.data();
+}
+
+void TTesForm::setCompanionWindows(TSelForm* selected, TTesSubTerm* related, TFormUdcMsg* contents) {
+    selectedWindow_ = selected;
+    relatedWindow_ = related;
+    contentsWindow_ = contents;
+}
+
+void TTesForm::queryStarted() {
+    tables_.FoundMfnList.clear();
+    clearIndexList();
 }
 
 void TTesForm::showNothingOpened(const QString& reason) {
@@ -625,15 +637,6 @@ void TTesForm::clearIndexList() {
     LabelMsg->clear();
 }
 
-QString TTesForm::currentQueryText() const {
-    // The search window's history of queries holds the query text in its fourth column.
-    QWidget* search = findChild<QWidget*>(QStringLiteral("TWRmainform"), Qt::FindDirectChildrenOnly);
-    auto* history = search ? search->findChild<QTableWidget*>(QStringLiteral("QueryGrid")) : nullptr;
-    if (!history || history->currentRow() < 0) return {};
-    const QTableWidgetItem* query = history->item(history->currentRow(), 3);
-    return query ? query->text() : QString();
-}
-
 void TTesForm::FillIndexList() {
     if (filling_) return;  // a click that a running fill let through
     const QPointer<QWidget> self(this);
@@ -642,7 +645,7 @@ void TTesForm::FillIndexList() {
     SpeedButtonStop->setEnabled(true);
     StopRequested = false;
     showTab(TabSheetCheckBox);
-    LabelMsg->setText(currentQueryText());
+    LabelMsg->setText(fragmentSearch_ ? fragmentSearch_->currentQueryText() : QString());
     LabelMsg->repaint();
     if (!letMessagesRun(self)) return;
     tables_.IndexKinds.clear();
@@ -718,8 +721,7 @@ void TTesForm::TesCheckListBoxClickCheck() {
         tables_.ChosenSet.remove(notation);
         updateSelectedCounter();
     }
-    CachedTopRow = -1;
-    UdcTreeViewGetImageIndex();
+    refreshTreeMarks();
 }
 
 void TTesForm::TesCheckListBoxDblClick() {
@@ -745,8 +747,7 @@ void TTesForm::BitBtnExitClick() {
 // ---- The chosen indexes --------------------------------------------------------------
 
 QListWidget* TTesForm::selectedIndexList() const {
-    auto* window = findChild<TSelForm*>(QString(), Qt::FindDirectChildrenOnly);
-    return window ? window->SelectListBox : nullptr;
+    return selectedWindow_ ? selectedWindow_->SelectListBox : nullptr;
 }
 
 void TTesForm::addSelectedEntry(const std::string& displayText, int32_t mfn) {
@@ -809,6 +810,10 @@ void TTesForm::UdcTreeCheckListBoxClickCheck(QTreeWidgetItem* node) {
         updateSelectedCounter();
     }
     // Other nodes of the same notation show the change too.
+    refreshTreeMarks();
+}
+
+void TTesForm::refreshTreeMarks() {
     CachedTopRow = -1;
     UdcTreeViewGetImageIndex();
 }
@@ -831,7 +836,7 @@ void TTesForm::BitBtnSinonimClick() { showRelatedIndexes(ClassificationReader::S
 void TTesForm::BitBtnSeeClick() { showRelatedIndexes(ClassificationReader::SeeTag); }
 
 void TTesForm::showRelatedIndexes(int tag) {
-    const QPointer<TTesSubTerm> window = findChild<TTesSubTerm*>(QString(), Qt::FindDirectChildrenOnly);
+    const QPointer<TTesSubTerm> window = relatedWindow_;
     if (!window) return;
     const bool synonyms = tag == ClassificationReader::SynonymTag;
     const auto showsField = [synonyms](int marker) {
@@ -931,20 +936,15 @@ void TTesForm::chooseRelatedIndex(const std::string& text, bool marked) {
     } else {
         return;
     }
-    CachedTopRow = -1;
-    UdcTreeViewGetImageIndex();
+    refreshTreeMarks();
 }
 
 void TTesForm::BitBtnEnterClick() {
     const QPointer<QWidget> self(this);
-    const QPointer<QDialog> search =
-        qobject_cast<QDialog*>(findChild<QWidget*>(QStringLiteral("TWRmainform"), Qt::FindDirectChildrenOnly));
-    if (search) {
-        auto* types = search->findChild<QComboBox*>(QStringLiteral("SearchTypeComboBox"));
-        auto* key = search->findChild<QLineEdit*>(QStringLiteral("FindKeyEdit"));
-        if (types && key && types->currentIndex() == kZeroKeySearchType) key->setText(QStringLiteral("0"));
+    if (fragmentSearch_) {
+        if (fragmentSearch_->currentSearchType() == kZeroKeySearchType) fragmentSearch_->setSearchKey(QStringLiteral("0"));
         // Each query run there fills FoundMfnList and empties the index list.
-        search->exec();
+        fragmentSearch_->searchFragment();
         if (!self) return;
         if (!tables_.FoundMfnList.empty()) FillIndexList();
         if (!self) return;
@@ -954,8 +954,7 @@ void TTesForm::BitBtnEnterClick() {
 
 void TTesForm::PageControlUdcChange() {
     if (PageControlUdc->currentWidget() == TabSheetTree) {
-        CachedTopRow = -1;
-        UdcTreeViewGetImageIndex();
+        refreshTreeMarks();
         return;
     }
     // The search window is opened once the tab has come to the front, not from within
@@ -973,7 +972,7 @@ void TTesForm::PageControlUdcChange() {
 // ---- The selected indexes and the record contents --------------------------------------
 
 void TTesForm::ButtonSelectedClick() {
-    auto* window = findChild<TSelForm*>(QString(), Qt::FindDirectChildrenOnly);
+    TSelForm* window = selectedWindow_;
     if (!window || tables_.ChosenSet.empty()) return;
     if (window->SelectListBox->count() > 0) window->SelectListBox->setCurrentRow(0);
     window->exec();
@@ -1025,7 +1024,7 @@ void TTesForm::ButtonBDClick() {
 }
 
 void TTesForm::showRecordContents(const QString& caption, const RecordContents::Text& text) {
-    auto* window = findChild<TFormUdcMsg*>(QString(), Qt::FindDirectChildrenOnly);
+    TFormUdcMsg* window = contentsWindow_;
     if (!window) return;
     {
         BusyCursor busy;
@@ -1038,8 +1037,7 @@ void TTesForm::showRecordContents(const QString& caption, const RecordContents::
 
 void TTesForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    CachedTopRow = -1;
-    UdcTreeViewGetImageIndex();
+    refreshTreeMarks();
 }
 
 void TTesForm::closeEvent(QCloseEvent* event) {

@@ -6,8 +6,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
@@ -54,9 +56,9 @@ TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
     for (QPushButton* button : {BitBtnExit, SpeedButtonCheck, BitBtnIgnore}) button->setAutoDefault(false);
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnIgnore, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SpeedButtonCheck, &QPushButton::clicked, this, [this] { SpeedButtonCheckClick(); });
-    connect(SubCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) { entryChanged(entry); });
-    connect(SubCheckListBox, &QListWidget::itemDoubleClicked, this, [this] { SubCheckListBoxDblClick(); });
+    connect(SpeedButtonCheck, &QPushButton::clicked, this, guarded(this, workstation_, [this] { SpeedButtonCheckClick(); }));
+    connect(SubCheckListBox, &QListWidget::itemChanged, this, guarded(this, workstation_, [this](QListWidgetItem* entry) { entryChanged(entry); }));
+    connect(SubCheckListBox, &QListWidget::itemDoubleClicked, this, guarded(this, workstation_, [this] { SubCheckListBoxDblClick(); }));
 
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(6, 4, 6, 4);
@@ -92,14 +94,11 @@ void TTesSubTerm::addEntry(const std::string& text, int position, bool marked) {
 }
 
 void TTesSubTerm::setMark(QListWidgetItem* entry, bool marked) {
-    const bool was = settingMarks_;
-    settingMarks_ = true;
+    const QSignalBlocker quiet(SubCheckListBox);
     entry->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
-    settingMarks_ = was;
 }
 
 void TTesSubTerm::entryChanged(QListWidgetItem* entry) {
-    if (settingMarks_) return;
     // The reader clicked the entry's check box, which makes the entry current as well.
     if (SubCheckListBox->currentItem() != entry) SubCheckListBox->setCurrentItem(entry);
     SubCheckListBoxClickCheck();

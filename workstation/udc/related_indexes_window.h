@@ -60,8 +60,6 @@ private:
     void entryChanged(QListWidgetItem* entry);
 
     Workstation& workstation_;
-    // Set while the window sets marks itself.
-    bool settingMarks_ = false;
 };
 
 }  // namespace veskoudc

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
@@ -68,9 +69,9 @@ TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
     // Enter in the list or in EditIndex must not close the window: no button is a default.
     for (QPushButton* button : {BitBtnExit, SpeedButtonIndex, BitBtnDel, BitBtnDELALL}) button->setAutoDefault(false);
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
-    connect(SpeedButtonIndex, &QPushButton::clicked, this, [this] { SpeedButtonIndexClick(); });
-    connect(BitBtnDel, &QPushButton::clicked, this, [this] { BitBtnDelClick(); });
-    connect(BitBtnDELALL, &QPushButton::clicked, this, [this] { BitBtnDELALLClick(); });
+    connect(SpeedButtonIndex, &QPushButton::clicked, this, guarded(this, workstation_, [this] { SpeedButtonIndexClick(); }));
+    connect(BitBtnDel, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDelClick(); }));
+    connect(BitBtnDELALL, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDELALLClick(); }));
 
     auto* panelLayout = new QHBoxLayout(PanelAA);
     panelLayout->setContentsMargins(6, 4, 6, 4);
@@ -101,7 +102,7 @@ TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
     CopyLineAction = new QAction(buttonGlyph(ButtonGlyph::Copy), QString(), EditIndex);
     CopyLineAction->setObjectName(QStringLiteral("CopyLineAction"));
     EditIndex->addAction(CopyLineAction, QLineEdit::TrailingPosition);
-    connect(CopyLineAction, &QAction::triggered, this, [this] { CopyLineActionClick(); });
+    connect(CopyLineAction, &QAction::triggered, this, guarded(this, workstation_, [this] { CopyLineActionClick(); }));
     PanelAA->installEventFilter(this);
     SelectListBox->installEventFilter(this);
 
@@ -189,8 +190,7 @@ void TSelForm::afterDeletion() {
     SelectListBox->viewport()->update();
     if (TTesForm* form = navigator()) {
         form->updateSelectedCounter();
-        form->CachedTopRow = -1;
-        form->UdcTreeViewGetImageIndex();
+        form->refreshTreeMarks();
         if (!form->tables().ChosenSet.empty()) return;
     }
     if (SpeedButtonIndex->isChecked()) {
