@@ -22,10 +22,11 @@ namespace {
 constexpr int kListRowHeight = 16;
 }  // namespace
 
-TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+TTesSubTerm::TTesSubTerm(Workstation& workstation, TTesForm* navigator)
+    : QDialog(navigator, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      workstation_(workstation) {
+      workstation_(workstation),
+      navigator_(navigator) {
     setObjectName(QStringLiteral("TTesSubTerm"));
     setControlKind(this, ControlKind::Window);
     setWindowTitle(QStringLiteral("@734"));
@@ -78,8 +79,6 @@ TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
     nameControlsForAccessibility(this);
 }
 
-TTesForm* TTesSubTerm::navigator() const { return qobject_cast<TTesForm*>(parentWidget()); }
-
 void TTesSubTerm::clearEntries() {
     SubCheckListBox->clear();
     SpeedButtonCheck->setChecked(false);
@@ -105,7 +104,7 @@ void TTesSubTerm::entryChanged(QListWidgetItem* entry) {
 }
 
 void TTesSubTerm::SubCheckListBoxClickCheck() {
-    TTesForm* form = navigator();
+    TTesForm* form = navigator_;
     QListWidgetItem* entry = SubCheckListBox->currentItem();
     if (!form || !entry) return;
     form->chooseRelatedIndex(toWindowText(entry->text()), entry->checkState() == Qt::Checked);
@@ -118,7 +117,7 @@ void TTesSubTerm::SubCheckListBoxDblClick() {
 }
 
 void TTesSubTerm::SpeedButtonCheckClick() {
-    TTesForm* form = navigator();
+    TTesForm* form = navigator_;
     if (!form) return;
     const bool marked = SpeedButtonCheck->isChecked();
     for (int i = 0; i < SubCheckListBox->count(); ++i) {

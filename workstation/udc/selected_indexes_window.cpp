@@ -32,10 +32,11 @@ constexpr int kCopyMessage = 196;
 const QColor kEditIndexBackground(255, 255, 128);
 }  // namespace
 
-TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
+    : QDialog(navigator, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      workstation_(workstation) {
+      workstation_(workstation),
+      navigator_(navigator) {
     setObjectName(QStringLiteral("TSelForm"));
     setControlKind(this, ControlKind::Window);
     setWindowTitle(QStringLiteral("@730"));
@@ -130,8 +131,6 @@ bool TSelForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-TTesForm* TSelForm::navigator() const { return qobject_cast<TTesForm*>(parentWidget()); }
-
 QString TSelForm::notationLine() const {
     std::string line = " ";
     for (int i = 0; i < SelectListBox->count(); ++i) {
@@ -162,7 +161,7 @@ void TSelForm::SpeedButtonIndexClick() {
 void TSelForm::CopyLineActionClick() { QGuiApplication::clipboard()->setText(EditIndex->text()); }
 
 void TSelForm::forgetEntry(QListWidgetItem* entry) {
-    TTesForm* form = navigator();
+    TTesForm* form = navigator_;
     if (!form) return;
     NavigatorTables& tables = form->tables();
     const std::string text = toWindowText(entry->text());
@@ -188,7 +187,7 @@ void TSelForm::forgetEntry(QListWidgetItem* entry) {
 
 void TSelForm::afterDeletion() {
     SelectListBox->viewport()->update();
-    if (TTesForm* form = navigator()) {
+    if (TTesForm* form = navigator_) {
         form->updateSelectedCounter();
         form->refreshTreeMarks();
         if (!form->tables().ChosenSet.empty()) return;
