@@ -1,5 +1,5 @@
 // libveskoudc.so's one export.
-#include "shell/startup.h"
+#include "startup.h"
 #include "veskoudc.h"
 
 QWidget* veskoudcStart(const QStringList& arguments) { return veskoudc::startWorkstation(arguments); }

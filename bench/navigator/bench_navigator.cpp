@@ -27,8 +27,8 @@
 #include "inverted_file_builder.h"
 #include "isis32.h"
 #include "shell/workstation.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
 
 namespace {
 
@@ -144,20 +144,17 @@ void ensureDatabase() {
 // indexes window as the start-up makes them.
 struct Navigator {
     Navigator() {
-        application = IsisAppNew();
-        workstation.databases.application = application;
-        workstation.databases.space1 = IsisSpaNew(application);
+        workstation.databases.application = IsisAppNew();
+        workstation.databases.space1 = IsisSpaNew(workstation.databases.application);
         IsisSpaMf(workstation.databases.space1, kDatabase.c_str());
         IsisSpaIf(workstation.databases.space1, kDatabase.c_str());
         workstation.settings.messages = veskoudc::MessageList(std::vector<std::string>(736, "(0)"));
     }
-    ~Navigator() {
-        delete window;
-        IsisAppDelete(application);
-    }
+    // The workstation closes the database after the window has gone.
+    ~Navigator() { delete window; }
     void create() {
         window = new veskoudc::TTesForm(workstation);
-        new veskoudc::TSelForm(workstation, window);
+        window->setCompanionWindows(new veskoudc::TSelForm(workstation, window), nullptr, nullptr);
         window->BuildTree();
         window->show();
         paint();
@@ -173,7 +170,6 @@ struct Navigator {
         return at < 0 ? nullptr : map.value(at);
     }
 
-    int32_t application = 0;
     veskoudc::Workstation workstation;
     veskoudc::TTesForm* window = nullptr;
 };

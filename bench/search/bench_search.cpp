@@ -58,7 +58,7 @@
 
 #include "codepage.h"
 #include "inverted_file_builder.h"
-#include "search/mysearch4.h"
+#include "search/progress_window.h"
 #include "search/search_run.h"
 #include "shell/workstation.h"
 #include "term_reader.h"

@@ -5,7 +5,7 @@
 
 #include "codepage.h"
 #include "shared_file.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/messages.h"
 
 namespace veskoudc {

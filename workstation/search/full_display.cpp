@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "isis32.h"
-#include "scriba32.h"
 #include "shared_file.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 
 namespace veskoudc {
 
@@ -17,11 +16,6 @@ constexpr int32_t kRecordShelf = 0;
 constexpr int32_t kFirstReferenceShelf = 1;
 constexpr const char* kTagMark = "***";
 constexpr const char* kFieldMode = "*";
-
-// The text of a zero-terminated buffer, never past its end.
-std::string bufferText(const std::vector<char>& buffer) {
-    return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
-}
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
@@ -37,42 +31,37 @@ bool recordOnShelf(int32_t readResult) { return readResult == 0 || readResult ==
 
 }  // namespace
 
-TermRecordsDisplay::TermRecordsDisplay()
-    : format_(kFormatSize, '\0'), output_(std::max<size_t>(kFormatSize, SCRIBA32_OUTPUT_SIZE), '\0') {}
-
 bool TermRecordsDisplay::prepareFormat(const TermRecordsRequest& request) {
     if (request.formatName == kFieldMode) return false;
     const std::string name = request.databaseDirectory + request.formatName;
     if (vesko::findFileIgnoringCase(name + ".PFT").empty()) return false;
     if (name == loadedName_) return true;
-    if (IsisFmtGet(format_.data(), ("@" + name).c_str()) != 0) {
+    if (!format_.load("@" + name)) {
         // Gone or unreadable since it was found: nothing loaded, the fields are shown.
         loadedName_.clear();
         return false;
     }
     loadedName_ = name;
-    formatTemplate_ = bufferText(format_);
+    formatTemplate_ = format_.text();
     tagMarks_ = formatTemplate_.find(kTagMark) != std::string::npos;
     return true;
 }
 
 std::string TermRecordsDisplay::formattedLine(const TermRecordsRequest& request, int tag) {
     const std::string format = tagMarks_ ? replaceAll(formatTemplate_, kTagMark, std::to_string(tag)) : formatTemplate_;
-    output_[0] = '\0';
-    const int32_t error = IsisFmtNA(request.space, kRecordShelf, format.c_str(), output_.data(), kFirstReferenceShelf,
-                                    kTermSlot, kLineWidth, kLibraryName);
-    std::string line = fromDatabaseText(firstLine(bufferText(output_)), request.convert);
-    if (error != 0) {
-        const std::string code = request.formatErrorText + " " + std::to_string(error);
+    const library::Format::Output output =
+        format_.runText(format, request.space, kRecordShelf, kFirstReferenceShelf, kTermSlot);
+    std::string line = fromDatabaseText(firstLine(output.text), request.convert);
+    if (output.error != 0) {
+        const std::string code = request.formatErrorText + " " + std::to_string(output.error);
         line = line.empty() ? code : line + " (" + code + ")";
     }
     return line;
 }
 
 std::string TermRecordsDisplay::fieldLine(const TermRecordsRequest& request, int tag, int occurrence) {
-    output_[0] = '\0';
-    IsisRecField(request.space, kRecordShelf, tag, occurrence, output_.data(), kFieldSize);
-    return fromDatabaseText(replaceSubfieldMarks(bufferText(output_), "; "), request.convert);
+    const std::string field = library::field(request.space, kRecordShelf, tag, occurrence);
+    return fromDatabaseText(replaceSubfieldMarks(field, "; "), request.convert);
 }
 
 std::vector<std::string> TermRecordsDisplay::lines(const TermRecordsRequest& request) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/library_records.h"
+
 namespace veskoudc {
 
 struct TermRecordsRequest {
@@ -31,14 +33,6 @@ inline constexpr const char* kMoreRecordsLine = "...";
 
 class TermRecordsDisplay {
 public:
-    // The format text and the output are kept between calls, as the window keeps them.
-    static constexpr size_t kFormatSize = 16384 + 1;
-    static constexpr int32_t kFieldSize = 8192;
-    static constexpr int32_t kLineWidth = 8192;
-    static constexpr const char* kLibraryName = "SCRIBA32";
-
-    TermRecordsDisplay();
-
     // The record lines of request's term: for its postings in order, up to maxRecords of
     // them, the first line of the record formatted (format mode) or the posting's field
     // with its subfield marks shown as "; " (field mode); a line equal to the one before
@@ -57,13 +51,13 @@ private:
     std::string formattedLine(const TermRecordsRequest& request, int tag);
     std::string fieldLine(const TermRecordsRequest& request, int tag, int occurrence);
 
+    // The format loaded, kept between calls as the window keeps it.
     std::string loadedName_;  // the database directory and the name of the format loaded
-    std::vector<char> format_;
+    library::Format format_;
     // The format as loaded, from which it is made afresh for each record: every "***"
     // becomes the tag of the posting shown.
     std::string formatTemplate_;
     bool tagMarks_ = false;
-    std::vector<char> output_;
 };
 
 }  // namespace veskoudc

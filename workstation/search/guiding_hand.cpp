@@ -1,20 +1,20 @@
 #include "search/guiding_hand.h"
 
+#include "search/search_types.h"
+
 namespace veskoudc {
 
 namespace {
-constexpr int kOperatorAnd = 1;
-constexpr int kOperatorAndNot = 2;
 }  // namespace
 
 HandChoice chooseHandTarget(const GuideState& state) {
     const bool typeSelected = state.typeIndex >= 0;
-    if (!typeSelected || (state.keyEmpty && state.selectedCountEmpty && state.dictionaryKind < 2)) {
+    if (!typeSelected || (state.keyEmpty && state.selectedCountEmpty && state.dictionaryKind < NoDictionary)) {
         return {HandTarget::SearchTypeComboBox, OperatorMark::Clear};
     }
     if (state.result && *state.result > 0) return {HandTarget::SearchTypeComboBox, OperatorMark::Clear};
     if (state.result) {
-        const bool joinedByAnd = state.operatorIndex == kOperatorAnd || state.operatorIndex == kOperatorAndNot;
+        const bool joinedByAnd = state.operatorIndex == OperatorAnd || state.operatorIndex == OperatorAndNot;
         if (joinedByAnd && state.termRowsInUse >= 2 && !state.operatorMark) {
             return {HandTarget::LogicGroup, OperatorMark::Set};
         }
@@ -25,7 +25,7 @@ HandChoice chooseHandTarget(const GuideState& state) {
         return {HandTarget::KeyWordComboBox, OperatorMark::Keep};
     }
     if (state.termRowsInUse > 0) return {HandTarget::RunQueryBitBtn, OperatorMark::Keep};
-    if (state.dictionaryKind <= 1 && (state.selectedCountEmpty || state.keyEmpty)) {
+    if (state.dictionaryKind < NoDictionary && (state.selectedCountEmpty || state.keyEmpty)) {
         return {HandTarget::FindKeyEdit, OperatorMark::Keep};
     }
     return {HandTarget::SelectTermBitBtn, OperatorMark::Keep};

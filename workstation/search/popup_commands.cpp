@@ -11,11 +11,6 @@ namespace veskoudc {
 
 namespace {
 
-constexpr int kGrid = 1;
-constexpr int kKeyField = 2;
-constexpr int kSelector = 3;
-constexpr int kDropDownList = 7;
-
 bool hasChildControls(const QWidget* control) {
     const QObjectList& children = control->children();
     return std::any_of(children.begin(), children.end(), [](const QObject* child) { return child->isWidgetType(); });
@@ -46,12 +41,12 @@ QWidget* pointedControl(QWidget* window, const QPoint& globalPosition) {
 
 PopupItems popupItems(int tag) {
     switch (tag) {
-        case kGrid:
-        case kSelector:
+        case GridTag:
+        case SelectorTag:
             return {.font = true, .full = true, .copy = false, .help = true};
-        case kDropDownList:
+        case DropDownListTag:
             return {.font = true, .full = false, .copy = false, .help = true};
-        case kKeyField:
+        case KeyFieldTag:
             return {.font = true, .full = true, .copy = true, .help = true};
         default:
             return {};

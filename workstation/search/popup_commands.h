@@ -3,9 +3,8 @@
 // opens, what the full-text box shows of a grid row and where the box stands.
 //
 // Every control of the window carries a tag that tells the commands what it is (see
-// TWRmainform::setTagsAndHelpTopics): 1 grid, 2 key field, 3 selector, 5 button, 6 radio
-// group, 7 drop-down list, -9 to -1 a label whose help is its buddy's, -19 to -10 a label
-// whose help is its parent's, 0 anything else.
+// TWRmainform::setTagsAndHelpTopics): a ControlTag, -9 to -1 for a label whose help is
+// its buddy's, -19 to -10 for a label whose help is its parent's, 0 anything else.
 #pragma once
 
 #include <QPoint>
@@ -17,6 +16,15 @@ class QTableWidget;
 class QWidget;
 
 namespace veskoudc {
+
+enum ControlTag : int {
+    GridTag = 1,
+    KeyFieldTag = 2,
+    SelectorTag = 3,
+    ButtonTag = 5,
+    RadioGroupTag = 6,
+    DropDownListTag = 7,
+};
 
 // The control the pop-up menu was opened on, at globalPosition: starting with window, the
 // last of the current control's shown children whose rectangle holds the position (right

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "codepage.h"
+#include "search/search_types.h"
 
 namespace veskoudc {
 
@@ -42,7 +43,7 @@ int scopeIndexOf(const std::string& column) {
 BuiltQuery buildQuery(const QueryInput& input) {
     BuiltQuery query;
     const bool keywords = input.searchTypeIndex == 0 && input.expandWordForms && input.truncationIndex == 0;
-    const bool truncated = input.truncationIndex == 0 && input.dictionaryKind != 2;
+    const bool truncated = input.truncationIndex == 0 && input.dictionaryKind < NoDictionary;
     const std::string& operatorWord =
         input.operatorWords[input.operatorIndex >= 0 && input.operatorIndex < 3 ? input.operatorIndex : 0];
     bool termTaken = false;

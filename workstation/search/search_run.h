@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "search/BitArr.h"
-#include "search/Tmthrd4.h"
-#include "search/intarr.h"
+#include "search/bit_list.h"
+#include "search/term_search_worker.h"
+#include "search/int_list.h"
 
 namespace veskoudc {
 

@@ -9,10 +9,17 @@
 
 namespace veskoudc {
 
+// The kinds of dictionary of a search type ("ItemDictionType"): the terms alone, the terms
+// with explanations from the type's menu file, or no dictionary (2 and above).
+enum DictionaryKind : int { PlainDictionary = 0, ExplainedDictionary = 1, NoDictionary = 2 };
+
+// The operators that join the query's rows: the items of LogicGroup in their order.
+enum QueryOperator : int { OperatorOr = 0, OperatorAnd = 1, OperatorAndNot = 2 };
+
 struct SearchType {
     std::string name;               // "ItemName<i>", default "Термин<i>"
     std::string prefix;             // "ItemPref<i>": begins every term of the type
-    int dictionaryKind = 0;         // "ItemDictionType<i>": 0 plain, 1 with explanations, 2+ none
+    int dictionaryKind = PlainDictionary;  // "ItemDictionType<i>" (DictionaryKind)
     std::string menuFile;           // "ItemMenu<i>": the explanations of kind 1
     std::string fullDisplayFormat;  // "ItemF8For<i>"
 };

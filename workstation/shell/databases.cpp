@@ -5,7 +5,7 @@
 #include "codepage.h"
 #include "isis32.h"
 #include "shared_file.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
 
@@ -25,22 +25,10 @@ CatalogueStatus readCatalogue(const std::string& path, std::vector<std::string>*
     return names->empty() ? CatalogueStatus::Empty : CatalogueStatus::Read;
 }
 
-namespace {
-// N of a parameter line's "N=", or 0 when it is not a decimal number.
-int parameterNumber(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    size_t last = text.find_last_not_of(" \t");
-    if (first == std::string_view::npos) return 0;
-    text = text.substr(first, last - first + 1);
-    if (text.empty() || text.size() > 4) return 0;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n;
+int parameterLineNumber(std::string_view textBeforeEquals) {
+    const std::optional<int> n = decimalNumber(trimBlanks(textBeforeEquals), 4);
+    return n && *n >= 1 && *n <= 10 ? *n : 0;
 }
-}  // namespace
 
 std::array<std::string, 10> readParameterFile(const std::string& dataDirectory, const std::string& name,
                                               const std::string& workingDirectory) {
@@ -51,8 +39,8 @@ std::array<std::string, 10> readParameterFile(const std::string& dataDirectory, 
     for (const std::string& line : splitLines(text)) {
         size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        int n = parameterNumber(std::string_view(line).substr(0, equals));
-        if (n >= 1 && n <= 10) entries[static_cast<size_t>(n - 1)] = line.substr(equals + 1);
+        const int n = parameterLineNumber(std::string_view(line).substr(0, equals));
+        if (n > 0) entries[static_cast<size_t>(n - 1)] = line.substr(equals + 1);
     }
     for (std::string& entry : entries) entry = normalizePath(entry, workingDirectory);
     return entries;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ini_file.h"
@@ -31,6 +32,9 @@ struct Databases {
     // Where the search types come from: the [Search] section of entry 1's own INI file
     // (database directory + NAME + ".ini") when it exists, else of the configuration file.
     vesko::IniFile searchTypeSource;
+
+    // Whether openDatabases has opened them (and closeDatabases not yet closed them).
+    bool opened() const { return application != 0; }
 };
 
 enum class CatalogueStatus { Read, Missing, Empty };
@@ -47,6 +51,10 @@ CatalogueStatus readCatalogue(const std::string& path, std::vector<std::string>*
 // completed by normalizePath. Without the file, all ten are the data directory.
 std::array<std::string, 10> readParameterFile(const std::string& dataDirectory, const std::string& name,
                                               const std::string& workingDirectory);
+
+// N of a parameter-file line "N=directory", given the text before its "=": a decimal number
+// from 1 to 10 with blanks around it allowed; 0 for any other text (the line is skipped).
+int parameterLineNumber(std::string_view textBeforeEquals);
 
 enum class OpeningStatus { Opened, CatalogueMissing, CatalogueEmpty, PathTooLong };
 struct OpeningResult {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 
 namespace veskoudc {
 

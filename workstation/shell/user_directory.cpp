@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "shared_file.h"
-#include "shell/Common3.h"
+#include "shell/databases.h"
+#include "shell/text_helpers.h"
 
 // The installed sample relative to the installed program (set by the build from the
 // install directories).
@@ -29,21 +30,6 @@ std::string withSlash(std::string directory) {
 }
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// N of a parameter line's "N=" when it is a decimal number from 1 to 10 (blanks around it
-// allowed), else 0: the lines that the workstation reads as directories.
-int directoryNumber(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return 0;
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    if (text.size() > 4) return 0;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n >= 1 && n <= 10 ? n : 0;
-}
 
 // A directory that normalizePath leaves as it stands, whatever the working directory.
 bool isAbsolute(std::string_view directory) {
@@ -102,7 +88,7 @@ std::string rewriteParameterDirectories(const std::string& text, const std::stri
             line.remove_suffix(1);
         }
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos || !directoryNumber(line.substr(0, equals)) ||
+        if (equals == std::string_view::npos || !parameterLineNumber(line.substr(0, equals)) ||
             isAbsolute(line.substr(equals + 1))) {
             result.append(line).append(lineEnd);
             continue;

@@ -12,6 +12,7 @@
 #include "codepage.h"
 #include "shell/controls.h"
 #include "shell/messages.h"
+#include "shell/text_helpers.h"
 
 namespace veskoudc {
 
@@ -24,12 +25,7 @@ namespace {
 // N of a text "@N" (decimal digits only), or -1.
 int messageNumber(const QString& text) {
     if (text.size() < 2 || text.size() > 10 || text[0] != QLatin1Char('@')) return -1;
-    int n = 0;
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return -1;
-        n = n * 10 + (text[i].unicode() - '0');
-    }
-    return n;
+    return decimalNumber(text.mid(1).toStdString(), 9).value_or(-1);
 }
 
 // The text that replaces a window text: message N when 0 < N < count, else none.

@@ -1,6 +1,7 @@
 // The process-wide state of the workstation: the settings read at start-up with the
 // message list, and the databases opened for the run. Every window gets a reference to
-// the one Workstation of the run; it lives from the start until the navigator closes.
+// the one Workstation of the run; it lives from the start until the navigator closes,
+// after every window, and closes the databases as it goes.
 #pragma once
 
 #include <QString>
@@ -13,6 +14,13 @@ namespace veskoudc {
 
 class Workstation {
 public:
+    Workstation() = default;
+    ~Workstation() {
+        if (databases.opened()) closeDatabases(&databases);
+    }
+    Workstation(const Workstation&) = delete;
+    Workstation& operator=(const Workstation&) = delete;
+
     Settings settings;
     Databases databases;
 

@@ -28,10 +28,11 @@
 #include "tests/classification_fixture.h"
 #include "tests/window_test_support.h"
 #include "udc/classification.h"
-#include "udc/msgUDC.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
-#include "udc/udcSub.h"
+#include "udc/record_contents_window.h"
+#include "search/fragment_search.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
+#include "udc/related_indexes_window.h"
 
 using namespace veskoudc;
 using testing::indexRecord;
@@ -101,6 +102,7 @@ struct Windows {
           selected(new TSelForm(workstation, navigator)),
           related(new TTesSubTerm(workstation, navigator)),
           contents(new TFormUdcMsg(workstation, navigator)) {
+        navigator->setCompanionWindows(selected, related, contents);
         navigator->show();
         navigator->BuildTree();
     }
@@ -158,16 +160,19 @@ std::vector<vesko::Record> referringClassification() {
     };
 }
 
-// A stand-in for the search window, found by the navigator as its child TWRmainform.
-struct StandInSearch {
-    explicit StandInSearch(QWidget* navigator) : dialog(new QDialog(navigator)) {
-        dialog->setObjectName(QStringLiteral("TWRmainform"));
+// A stand-in for the search window, given to the navigator as its fragment search.
+struct StandInSearch : FragmentSearch {
+    explicit StandInSearch(TTesForm* navigator) : dialog(new QDialog(navigator)) {
         types = new QComboBox(dialog);
-        types->setObjectName(QStringLiteral("SearchTypeComboBox"));
         types->addItems({QStringLiteral("Ключевые слова"), QStringLiteral("Индекс УДК"), QStringLiteral("Класс")});
         key = new QLineEdit(dialog);
-        key->setObjectName(QStringLiteral("FindKeyEdit"));
+        navigator->setFragmentSearch(this);
     }
+    int currentSearchType() const override { return types->currentIndex(); }
+    void setSearchKey(const QString& text) override { key->setText(text); }
+    void searchFragment() override { dialog->exec(); }
+    QString currentQueryText() const override { return {}; }
+
     QDialog* dialog;
     QComboBox* types;
     QLineEdit* key;
@@ -595,7 +600,9 @@ void NavigatorCommandsTest::notationsAsOneLineReadyToCopy() {
         window->SpeedButtonIndex->click();
         line = window->EditIndex->text();
         shown = window->EditIndex->isVisible();
-        focused = window->EditIndex->hasFocus();
+        // The line is the window's focus: it has the keyboard whenever the window is active,
+        // which the platform decides in its own time.
+        focused = window->focusWidget() == window->EditIndex;
         selectedText = window->EditIndex->selectedText();
         // The copy button at the line's right end.
         QToolButton* copy = nullptr;

@@ -19,15 +19,16 @@
 #include <memory>
 
 #include "codepage.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/databases.h"
 #include "shell/workstation.h"
 #include "tests/classification_fixture.h"
 #include "tests/window_test_support.h"
 #include "udc/classification.h"
 #include "udc/tree_images.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
+#include "search/fragment_search.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
 
 using namespace veskoudc;
 using testing::indexRecord;
@@ -44,6 +45,7 @@ constexpr int kStateRole = Qt::UserRole + 2;
 struct Windows {
     explicit Windows(Workstation& workstation)
         : navigator(new TTesForm(workstation)), selected(new TSelForm(workstation, navigator)) {
+        navigator->setCompanionWindows(selected, nullptr, nullptr);
         navigator->show();
     }
     ~Windows() { delete navigator.data(); }
@@ -529,13 +531,14 @@ void NavigatorTest::fillingTheIndexList() {
     TTesForm* form = navigator();
     NavigatorTables& tables = form->tables();
     tables.ChosenSet.insert("004.4");
-    // A stand-in for the search window's history of queries, which holds the query text.
-    auto* search = new QWidget(form, Qt::Window);
-    search->setObjectName(QStringLiteral("TWRmainform"));
-    auto* history = new QTableWidget(1, 4, search);
-    history->setObjectName(QStringLiteral("QueryGrid"));
-    history->setItem(0, 3, new QTableWidgetItem(QStringLiteral("K=<b>ИНФОРМ$</b>")));
-    history->setCurrentCell(0, 3);
+    // A stand-in for the search window, whose history's current query is shown above the list.
+    struct QueryText : FragmentSearch {
+        int currentSearchType() const override { return 0; }
+        void setSearchKey(const QString&) override {}
+        void searchFragment() override {}
+        QString currentQueryText() const override { return QStringLiteral("K=<b>ИНФОРМ$</b>"); }
+    } search;
+    form->setFragmentSearch(&search);
 
     tables.FoundMfnList = {mfnOf("004"), 1, mfnOf("004.4"), mfnOf("001.89"), mfnOf("4")};
     form->FillIndexList();
@@ -563,6 +566,7 @@ void NavigatorTest::fillingTheIndexList() {
     QCOMPARE(form->LabelMsg->text(), QStringLiteral("K=<b>ИНФОРМ$</b>"));
     QCOMPARE(form->LabelMsg->textFormat(), Qt::PlainText);
     QVERIFY(!QApplication::overrideCursor());
+    form->setFragmentSearch(nullptr);
 }
 
 void NavigatorTest::stopEndsTheFillAndDropsTheRest() {

@@ -26,7 +26,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "search/frag.h"
+#include "search/search_window.h"
 #include "shell/help_window.h"
 #include "shell/workstation.h"
 #include "tests/classification_fixture.h"
@@ -79,7 +79,8 @@ private:
         settings.messages = veskoudc::testing::numberedMessages();
         settings.helpFile = directory_->path("help.html");
         settings.maxCont = 5;
-        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr, nullptr);
+        openDatabases(settings, &workstation_->databases);
+        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
         search_->show();
         search_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(search_.get()));

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "inverted_file_builder.h"
-#include "search/mysearch4.h"
+#include "search/progress_window.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
 #include "tests/worker_gate.h"

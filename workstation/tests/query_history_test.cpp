@@ -14,16 +14,17 @@
 #include <memory>
 #include <vector>
 
-#include "search/frag.h"
-#include "search/intarr.h"
-#include "search/mysearch4.h"
-#include "search/newflex.h"
+#include "search/search_window.h"
+#include "search/int_list.h"
+#include "search/progress_window.h"
+#include "search/word_forms.h"
 #include "search/search_run.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/window_text.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
-#include "udc/udcMain.h"
+#include "startup.h"
+#include "udc/navigator_window.h"
 
 using namespace veskoudc;
 using veskoudc::testing::control;
@@ -52,9 +53,10 @@ private:
         workstation_->settings.workingDirectory = veskoudc::testing::sampleDataDirectory().toStdString() + "/";
         workstation_->settings.dataDirectory = workstation_->settings.workingDirectory;
         workstation_->settings.messages = numberedMessages();
+        openDatabases(workstation_->settings, &workstation_->databases);
         navigator_ = std::make_unique<TTesForm>(*workstation_);
-        search_ = new TWRmainform(*workstation_, navigator_.get(), navigator_.get());
-        new TMySearchForm(*workstation_, navigator_.get());
+        search_ = new TWRmainform(*workstation_, navigator_.get());
+        connectSearchWindow(search_, navigator_.get(), new TMySearchForm(*workstation_, navigator_.get()));
         search_->show();
         QVERIFY(QTest::qWaitForWindowExposed(search_));
         key_ = control<QLineEdit>(search_, "FindKeyEdit");
@@ -64,10 +66,9 @@ private:
         run_ = control<QPushButton>(search_, "RunQueryBitBtn");
     }
 
-    // The result list that the history row keeps in its number cell.
+    // The result list that the history row keeps.
     std::vector<int32_t> historyList(int row) const {
-        const QTableWidgetItem* number = history_->item(row, 0);
-        const auto* list = number ? static_cast<const TIntList*>(number->data(Qt::UserRole).value<void*>()) : nullptr;
+        const TIntList* list = search_->history().row(row).results.get();
         if (!list) return {};
         return std::vector<int32_t>(list->Items(), list->Items() + list->Count());
     }
@@ -115,8 +116,9 @@ private:
 
     // A query of the history that has run earlier, without its result list.
     void addUsedHistoryRow(int row) {
-        history_->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        history_->setItem(row, 3, new QTableWidgetItem(QStringLiteral("\"ЛЕС$\" (m306)")));
+        search_->history().begin(row, toWindowText(QStringLiteral("\"ЛЕС$\" (m306)")));
+        search_->history().finish(row, "UDC", nullptr);
+        search_->showHistory();
     }
 
     const std::vector<int32_t>& found() const { return navigator_->tables().FoundMfnList; }

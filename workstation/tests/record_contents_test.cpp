@@ -12,7 +12,7 @@
 #include "shell/settings.h"
 #include "tests/classification_fixture.h"
 #include "udc/classification.h"
-#include "udc/msgUDC.h"
+#include "udc/record_contents_window.h"
 
 namespace veskoudc {
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "search/BitArr.h"
-#include "search/intarr.h"
+#include "search/bit_list.h"
+#include "search/int_list.h"
 
 namespace veskoudc {
 namespace {

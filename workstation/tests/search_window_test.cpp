@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "search/frag.h"
+#include "search/search_window.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
 
@@ -62,10 +62,9 @@ private:
         workstation_->settings.dataDirectory =
             withDatabases ? workstation_->settings.workingDirectory : empty_.path().toStdString() + "/";
         workstation_->settings.messages = numberedMessages();
-        if (!withDatabases) {
-            veskoudc::testing::answerNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
-        }
-        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr, nullptr);
+        const OpeningStatus opened = openDatabases(workstation_->settings, &workstation_->databases).status;
+        QCOMPARE(opened, withDatabases ? OpeningStatus::Opened : OpeningStatus::CatalogueMissing);
+        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
         search_->show();
         QVERIFY(QTest::qWaitForWindowExposed(search_.get()));
         types_ = control<QComboBox>(search_.get(), "SearchTypeComboBox");
@@ -93,10 +92,11 @@ private:
         }
     }
 
-    // A query of the history numbered number, as the query run leaves it.
-    void addHistoryRow(int row, const QString& number) {
-        history_->setItem(row, 0, new QTableWidgetItem(number));
-        history_->setItem(row, 3, new QTableWidgetItem(QStringLiteral("\"ЛЕС$\" (Ключевые слова)")));
+    // A query of the history numbered row + 1, as the query run leaves it.
+    void addHistoryRow(int row) {
+        search_->history().begin(row, toWindowText(QStringLiteral("\"ЛЕС$\" (Ключевые слова)")));
+        search_->history().finish(row, "UDC", nullptr);
+        search_->showHistory();
     }
 
     // Types text into column 0 of row of the term grid as a reader does: the first key opens
@@ -230,7 +230,7 @@ private slots:
     // history; the clearing button empties them all.
     void changingTheSearchTypeKeepsReferences() {
         takeRows({0, 1});
-        addHistoryRow(0, QStringLiteral("1"));
+        addHistoryRow(0);
         history_->setCurrentCell(0, 0);
         search_->TermGridDragDrop(history_, 3);
         QCOMPARE(cell(terms_, 3, 0), QStringLiteral("#1"));
@@ -248,8 +248,8 @@ private slots:
     void droppingAHistoryRowOnRow3() {
         takeRows({0, 1, 2, 3});
         const QString fourth = cell(terms_, 3, 0);
-        addHistoryRow(0, QStringLiteral("1"));
-        addHistoryRow(1, QStringLiteral("2"));
+        addHistoryRow(0);
+        addHistoryRow(1);
         history_->setCurrentCell(1, 0);
         search_->showResultCount(5);
         QVERIFY(search_->TermGridDragOver(history_, 2));
@@ -272,7 +272,9 @@ private slots:
         // An unused row cannot even be selected, except the first.
         history_->setCurrentCell(4, 0);
         QCOMPARE(history_->currentRow(), 1);
-        history_->item(0, 0)->setText(QString());
+        // Row 0 as a query leaves it while it runs: described, not yet numbered.
+        search_->history().begin(0, toWindowText(QStringLiteral("\"ЛЕС$\" (Ключевые слова)")));
+        search_->showHistory();
         history_->setCurrentCell(0, 0);
         QCOMPARE(history_->currentRow(), 0);
         QVERIFY(!search_->TermGridDragOver(history_, 0));
@@ -484,7 +486,7 @@ private slots:
         if (!messages.load(messageFile.toStdString())) QSKIP("no sample message file in the build");
         workstation_->settings.messages = messages;
         search_.reset();
-        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr, nullptr);
+        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
         search_->show();
         QVERIFY(QTest::qWaitForWindowExposed(search_.get()));
         key_ = control<QLineEdit>(search_.get(), "FindKeyEdit");

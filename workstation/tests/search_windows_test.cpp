@@ -19,8 +19,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "search/frag.h"
-#include "search/mysearch4.h"
+#include "search/search_window.h"
+#include "search/progress_window.h"
 #include "search/pictures.h"
 #include "shell/controls.h"
 #include "shell/workstation.h"
@@ -139,8 +139,7 @@ class SearchWindowsTest : public QObject {
     Q_OBJECT
 
 private:
-    // Builds both windows on a workstation with messages, over the sample databases
-    // (creating the search window opens them).
+    // Builds both windows on a workstation with messages, over the sample databases.
     void makeWindows(const MessageList& messages, const std::string& fontName = "Arial") {
         search_.reset();
         progress_.reset();
@@ -149,7 +148,8 @@ private:
         workstation_->settings.dataDirectory = workstation_->settings.workingDirectory;
         workstation_->settings.messages = messages;
         workstation_->settings.fontName = fontName;
-        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr, nullptr);
+        openDatabases(workstation_->settings, &workstation_->databases);
+        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
         progress_ = std::make_unique<TMySearchForm>(*workstation_, nullptr);
     }
 
@@ -322,8 +322,9 @@ private slots:
         QTemporaryDir noCatalogue;
         search_.reset();
         workstation_->settings.dataDirectory = noCatalogue.path().toStdString() + "/";
-        veskoudc::testing::answerNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
-        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr, nullptr);
+        closeDatabases(&workstation_->databases);
+        QCOMPARE(openDatabases(workstation_->settings, &workstation_->databases).status, OpeningStatus::CatalogueMissing);
+        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
         auto* selector = control<QComboBox>(search_.get(), QTest::currentDataTag());
         QVERIFY(selector);
         QStringList shown;

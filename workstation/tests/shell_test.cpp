@@ -8,7 +8,7 @@
 #include "codepage.h"
 #include "isis32.h"
 #include "search/search_types.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
 #include "shell/databases.h"
 #include "shell/messages.h"
 #include "shell/settings.h"

@@ -11,8 +11,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include "search/frag.h"
-#include "shell/Labelf.h"
+#include "search/search_window.h"
+#include "shell/splash_window.h"
 #include "shell/controls.h"
 #include "shell/help_window.h"
 #include "shell/window_text.h"
@@ -225,7 +225,7 @@ void ShellWindowsTest::showingTheSearchWindowTurnsTheConversionOn() {
     Workstation workstation;
     readSampleSettings(&workstation);
     workstation.settings.conversionSwitch = false;  // "BaseCodeDos" 0
-    TWRmainform search(workstation, nullptr, nullptr);
+    TWRmainform search(workstation, nullptr);
     QVERIFY(!workstation.settings.conversionSwitch);  // until the reader sees the search window
     search.show();
     QVERIFY(workstation.settings.conversionSwitch);

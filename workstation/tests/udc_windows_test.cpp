@@ -29,11 +29,11 @@
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
 #include "udc/button_glyphs.h"
-#include "udc/msgUDC.h"
+#include "udc/record_contents_window.h"
 #include "udc/tree_images.h"
-#include "udc/udcMain.h"
-#include "udc/udcSel.h"
-#include "udc/udcSub.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
+#include "udc/related_indexes_window.h"
 
 using namespace veskoudc;
 
@@ -50,7 +50,9 @@ struct UdcWindows {
         : navigator(new TTesForm(workstation)),
           selected(new TSelForm(workstation, navigator)),
           related(new TTesSubTerm(workstation, navigator)),
-          contents(new TFormUdcMsg(workstation, navigator)) {}
+          contents(new TFormUdcMsg(workstation, navigator)) {
+        navigator->setCompanionWindows(selected, related, contents);
+    }
     ~UdcWindows() { delete navigator.data(); }
 
     QWidget* byName(const QString& name) const {

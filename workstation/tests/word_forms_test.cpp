@@ -10,7 +10,7 @@
 #include "codepage.h"
 #include "index_definition.h"
 #include "isis32.h"
-#include "search/newflex.h"
+#include "search/word_forms.h"
 #include "test_database.h"
 
 namespace veskoudc {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "search/Tmthrd4.h"
+#include "search/term_search_worker.h"
 
 namespace veskoudc::testing {
 

@@ -21,7 +21,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "shell/startup.h"
+#include "startup.h"
 #include "tests/window_test_support.h"
 
 namespace {

@@ -5,7 +5,8 @@
 
 #include "codepage.h"
 #include "isis32.h"
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
+#include "shell/library_records.h"
 #include "shell/settings.h"
 
 namespace veskoudc {
@@ -90,23 +91,15 @@ ClassificationReader::Found ClassificationReader::lookUpRoot() const {
 bool ClassificationReader::readRecord(Shelf shelf, int32_t mfn) const { return IsisRecRead(space_, shelf, mfn) == 0; }
 
 int ClassificationReader::occurrences(Shelf shelf, int tag) const {
-    const int32_t count = IsisRecFieldOcc(space_, shelf, tag);
-    return count > 0 ? count : 0;
+    return library::fieldOccurrences(space_, shelf, tag);
 }
 
 std::string ClassificationReader::field(Shelf shelf, int tag, int occurrence) const {
-    std::string buffer(kFieldRoom, '\0');
-    const int32_t length = IsisRecField(space_, shelf, tag, occurrence, buffer.data(), kFieldRoom);
-    buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    return buffer;
+    return library::field(space_, shelf, tag, occurrence);
 }
 
 std::string ClassificationReader::subfield(Shelf shelf, int tag, int occurrence, char code) const {
-    std::string buffer(kFieldRoom, '\0');
-    const char name[2] = {code, '\0'};
-    const int32_t length = IsisRecSubField(space_, shelf, tag, occurrence, name, buffer.data(), kFieldRoom);
-    buffer.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    return buffer;
+    return library::subfield(space_, shelf, tag, occurrence, code);
 }
 
 std::string ClassificationReader::readHeading(Shelf shelf) const {

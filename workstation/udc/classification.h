@@ -30,13 +30,15 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/library_records.h"
+
 namespace veskoudc {
 
 struct Settings;
 
 class ClassificationReader {
 public:
-    static constexpr int kFieldRoom = 8192;  // the most bytes of a field or subfield read
+    static constexpr int kFieldRoom = library::kFieldRoom;  // the most bytes of a field or subfield read
     static constexpr int kMaxNotationLength = 28;
     static constexpr int kTreeTextLength = 255;  // a tree node's text is cut there
     enum Shelf { RecordShelf = 0, ReferenceShelf = 1 };

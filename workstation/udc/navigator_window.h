@@ -23,14 +23,16 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "udc/classification.h"
-#include "udc/msgUDC.h"
+#include "udc/record_contents_window.h"
 #include "udc/navigator_tables.h"
 
 class QLabel;
@@ -45,6 +47,10 @@ class QTreeWidgetItem;
 
 namespace veskoudc {
 
+class FragmentSearch;
+class TFormUdcMsg;
+class TSelForm;
+class TTesSubTerm;
 class Workstation;
 
 class TTesForm : public QWidget {
@@ -60,8 +66,19 @@ public:
     // of this window goes, since they work on its tables and controls.
     ~TTesForm() override;
 
+    // The windows that the navigator shows: the selected indexes, the related indexes and
+    // the record contents (each made with the navigator as its parent), and the search
+    // window of the fragment button. A window not given is not shown.
+    void setCompanionWindows(TSelForm* selected, TTesSubTerm* related, TFormUdcMsg* contents);
+    void setFragmentSearch(FragmentSearch* search) { fragmentSearch_ = search; }
+
     // Says on the tree's page why the navigator stays empty: no database could be opened.
     void showNothingOpened(const QString& reason);
+
+    // What the search window's queries found: a query starting empties FoundMfnList and
+    // the index list, a query run puts its MFNs into FoundMfnList.
+    void queryStarted();
+    void setFoundMfns(const std::vector<int32_t>& mfns) { tables_.FoundMfnList = mfns; }
 
     // The navigator's tables: the search window fills FoundMfnList, the companion
     // windows read and change the chosen indexes.
@@ -71,8 +88,8 @@ public:
     ClassificationReader classification() const;
 
     // The tree (Qt's itemExpanded and itemCollapsed signals run the pairs of handlers).
-    // BuildTree runs once, when the search window has opened the databases: it empties
-    // the tables, the tree and the index list and builds the top level from "U=.".
+    // BuildTree runs once, when start-up has opened the databases: it empties the tables,
+    // the tree and the index list and builds the top level from "U=.".
     void BuildTree();
     // Opens a node, reading its subordinates the first time (sorted for display).
     void UdcTreeViewExpanding(QTreeWidgetItem* node);
@@ -123,6 +140,8 @@ public:
     // The check-column sync: when CachedTopRow is -1, every node's check box is set to
     // whether its notation is chosen; then CachedTopRow is 0.
     void UdcTreeViewGetImageIndex();
+    // Every node's check box set again from the chosen indexes: after any change of them.
+    void refreshTreeMarks();
     // Adds an entry to the selected-index list (the list of TSelForm).
     void addSelectedEntry(const std::string& displayText, int32_t mfn);
     // The first entry of the selected-index list equal to displayText, or -1.
@@ -220,13 +239,15 @@ private:
     int32_t indexAtHand() const;
     // Shows text in the record-content window, modally, under caption.
     void showRecordContents(const QString& caption, const RecordContents::Text& text);
-    // The search window's current query, shown above the index list.
-    QString currentQueryText() const;
     void indexListItemChanged(QListWidgetItem* entry);
     void treeItemChanged(QTreeWidgetItem* node);
 
     Workstation& workstation_;
     NavigatorTables tables_;
+    QPointer<TSelForm> selectedWindow_;
+    QPointer<TTesSubTerm> relatedWindow_;
+    QPointer<TFormUdcMsg> contentsWindow_;
+    FragmentSearch* fragmentSearch_ = nullptr;
     bool popupAllowed_ = false;
     bool listPopupAllowed_ = false;
     bool filling_ = false;

@@ -25,10 +25,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "search/frag.h"
+#include "search/search_window.h"
 #include "search/grids.h"
 #include "search/pictures.h"
 #include "search/popup_commands.h"
+#include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/help_window.h"
 #include "shell/workstation.h"
@@ -37,10 +38,6 @@ namespace veskoudc {
 
 namespace {
 
-constexpr int kGridTag = 1;
-constexpr int kKeyFieldTag = 2;
-constexpr int kSelectorTag = 3;
-constexpr int kDropDownListTag = 7;
 constexpr int kFontDialogPixels = 13;
 constexpr int kFormatErrorMessage = 640;
 
@@ -73,12 +70,12 @@ void TWRmainform::connectPresentation() {
     for (QLabel* hand : {HandrightImage, HandupImage}) hand->setScaledContents(true);
     currentHand_ = HandrightImage;
 
-    connect(PopupFont, &QAction::triggered, this, &TWRmainform::PopupFontClick);
-    connect(PopupFull, &QAction::triggered, this, &TWRmainform::PopupFullClick);
-    connect(PopupCopy, &QAction::triggered, this, &TWRmainform::PopupCopyClick);
-    connect(PopupHelp, &QAction::triggered, this, &TWRmainform::PopupHelpClick);
-    connect(ToyTimer, &QTimer::timeout, this, &TWRmainform::ToyTimerTimer);
-    connect(HandImageTimer, &QTimer::timeout, this, &TWRmainform::HandImageTimerTimer);
+    connect(PopupFont, &QAction::triggered, this, guarded(this, workstation_, &TWRmainform::PopupFontClick));
+    connect(PopupFull, &QAction::triggered, this, guarded(this, workstation_, &TWRmainform::PopupFullClick));
+    connect(PopupCopy, &QAction::triggered, this, guarded(this, workstation_, &TWRmainform::PopupCopyClick));
+    connect(PopupHelp, &QAction::triggered, this, guarded(this, workstation_, &TWRmainform::PopupHelpClick));
+    connect(ToyTimer, &QTimer::timeout, this, guarded(this, workstation_, &TWRmainform::ToyTimerTimer));
+    connect(HandImageTimer, &QTimer::timeout, this, guarded(this, workstation_, &TWRmainform::HandImageTimerTimer));
     applicationEvents_ = std::make_unique<ApplicationEvents>(
         [this](QObject* watched, QEvent* event) { return applicationEvent(watched, event); });
 }
@@ -142,7 +139,7 @@ bool TWRmainform::applicationEvent(QObject* watched, QEvent* event) {
             // that shows something, and only such a row.
             if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
                 auto* grid = qobject_cast<QTableWidget*>(widget->parentWidget());
-                if (grid && widget == grid->viewport() && controlTag(grid) == kGridTag) return true;
+                if (grid && widget == grid->viewport() && controlTag(grid) == GridTag) return true;
             }
             break;
         }
@@ -172,7 +169,7 @@ void TWRmainform::PopupMenuPopup(const QPoint& globalPosition) {
     QWidget* pointed = pointedControl(this, globalPosition);
     pointedControl_ = pointed;
     PopupItems items = popupItems(controlTag(pointed));
-    if (auto* grid = qobject_cast<QTableWidget*>(pointed); grid && controlTag(grid) == kGridTag) {
+    if (auto* grid = qobject_cast<QTableWidget*>(pointed); grid && controlTag(grid) == GridTag) {
         const int row = gridRowUnder(grid, globalPosition);
         if (row >= 0) {
             int column = grid->currentColumn();
@@ -197,14 +194,14 @@ void TWRmainform::PopupFontClick() {
     QWidget* pointed = pointedControl_;
     if (!pointed) return;
     const int tag = controlTag(pointed);
-    if (tag == kGridTag || tag == kKeyFieldTag || tag == kSelectorTag || tag == kDropDownListTag) {
+    if (tag == GridTag || tag == KeyFieldTag || tag == SelectorTag || tag == DropDownListTag) {
         pointed->setFont(fontDialogFont_);
     }
 }
 
 void TWRmainform::PopupCopyClick() {
     auto* edit = qobject_cast<QLineEdit*>(pointedControl_.data());
-    if (!edit || controlTag(edit) != kKeyFieldTag || !edit->hasSelectedText()) return;
+    if (!edit || controlTag(edit) != KeyFieldTag || !edit->hasSelectedText()) return;
     QGuiApplication::clipboard()->setText(edit->selectedText());
 }
 
@@ -220,20 +217,20 @@ void TWRmainform::PopupFullClick() {
     if (!pointed || !PopupFull->isEnabled()) return;
     QStringList lines;
     switch (controlTag(pointed)) {
-        case kKeyFieldTag:
+        case KeyFieldTag:
             if (auto* edit = qobject_cast<QLineEdit*>(pointed)) lines << edit->text();
             break;
-        case kSelectorTag:
+        case SelectorTag:
             if (auto* selector = qobject_cast<QComboBox*>(pointed)) lines << selector->currentText();
             break;
-        case kGridTag: {
+        case GridTag: {
             auto* grid = qobject_cast<QTableWidget*>(pointed);
             if (!grid) break;
             const int row = grid->currentRow();
             const bool listed = typeIndex_ >= 0 && static_cast<size_t>(typeIndex_) < searchTypes_.types.size();
             const bool formatNamed =
                 listed && !searchTypes_.types[static_cast<size_t>(typeIndex_)].fullDisplayFormat.empty();
-            if (grid == DictionGrid && currentKind_ == 0 && formatNamed && row >= 0) {
+            if (grid == DictionGrid && currentKind_ == PlainDictionary && formatNamed && row >= 0) {
                 lines = termRecordLines(row);
             } else {
                 lines = gridRowTexts(grid, row);

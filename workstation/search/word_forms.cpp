@@ -1,9 +1,10 @@
-#include "search/newflex.h"
+#include "search/word_forms.h"
 
 #include <algorithm>
 
 #include "isis32.h"
-#include "shell/Common3.h"
+#include "shell/library_records.h"
+#include "shell/text_helpers.h"
 
 namespace veskoudc {
 
@@ -17,7 +18,6 @@ const std::string kReflexive = "\xE1\xEF";  // ся
 const std::string kFallbackStemEnd = "\x91";  // С
 const std::string kFallbackEnding = "\x9F";   // Я
 
-constexpr std::int32_t kFieldRoom = 8192;
 constexpr std::int32_t kClass = 607, kMark = 608, kWordPart = 602;
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -25,15 +25,7 @@ bool endsWith(const std::string& text, const std::string& end) {
 }
 
 // The class as a number: decimal digits only, else -1 (a class without a rule).
-int classNumber(const std::string& text) {
-    if (text.empty() || text.size() > 4) return -1;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
+int classNumber(const std::string& text) { return decimalNumber(text, 4).value_or(-1); }
 
 }  // namespace
 
@@ -62,9 +54,7 @@ bool WordFormExpansion::search(const std::string& key, std::int32_t* firstMfn) {
 
 // Occurrence 1 of the field in the record on shelf 0; a missing field reads as empty.
 std::string WordFormExpansion::field(std::int32_t tag) {
-    char buffer[kFieldRoom];
-    const std::int32_t length = IsisRecField(space_, 0, tag, 1, buffer, kFieldRoom);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+    return library::field(space_, 0, tag, 1);
 }
 
 bool WordFormExpansion::hit(const std::string& key) {

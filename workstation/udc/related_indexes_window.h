@@ -26,7 +26,8 @@ public:
     static constexpr int initialHeight = 374;
     static constexpr int bottomPanelHeight = 41;
 
-    TTesSubTerm(Workstation& workstation, QWidget* parent);
+    // A window of navigator's, which is its parent and whose chosen indexes it changes.
+    TTesSubTerm(Workstation& workstation, TTesForm* navigator);
 
     // Filling the list: an entry's text (window text) carries the position of its
     // notation in RelatedIndexes; the list keeps the entries sorted by text. Emptying
@@ -54,14 +55,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TTesForm* navigator() const;
     // Sets an entry's mark without taking it for the reader's.
     void setMark(QListWidgetItem* entry, bool marked);
     void entryChanged(QListWidgetItem* entry);
 
     Workstation& workstation_;
-    // Set while the window sets marks itself.
-    bool settingMarks_ = false;
+    TTesForm* navigator_;
 };
 
 }  // namespace veskoudc

@@ -1,4 +1,6 @@
-#include "shell/Common3.h"
+#include "shell/text_helpers.h"
+
+#include <charconv>
 
 #include "codepage.h"
 
@@ -14,6 +16,20 @@ std::string fromDatabaseText(std::string_view text, bool convert) {
     std::string result(text);
     if (convert) vesko::dosToWin(result.data(), result.size());
     return result;
+}
+
+std::optional<int> decimalNumber(std::string_view digits, size_t maxDigits) {
+    if (digits.empty() || digits.size() > maxDigits || digits.front() < '0' || digits.front() > '9') return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 int compareBytes(std::string_view a, std::string_view b, size_t n) {

@@ -1,4 +1,4 @@
-#include "udc/udcSub.h"
+#include "udc/related_indexes_window.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -6,13 +6,15 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
 #include "udc/fixed_row_height.h"
-#include "udc/udcMain.h"
+#include "udc/navigator_window.h"
 
 namespace veskoudc {
 
@@ -20,10 +22,11 @@ namespace {
 constexpr int kListRowHeight = 16;
 }  // namespace
 
-TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+TTesSubTerm::TTesSubTerm(Workstation& workstation, TTesForm* navigator)
+    : QDialog(navigator, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      workstation_(workstation) {
+      workstation_(workstation),
+      navigator_(navigator) {
     setObjectName(QStringLiteral("TTesSubTerm"));
     setControlKind(this, ControlKind::Window);
     setWindowTitle(QStringLiteral("@734"));
@@ -54,9 +57,9 @@ TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
     for (QPushButton* button : {BitBtnExit, SpeedButtonCheck, BitBtnIgnore}) button->setAutoDefault(false);
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnIgnore, &QPushButton::clicked, this, &QDialog::reject);
-    connect(SpeedButtonCheck, &QPushButton::clicked, this, [this] { SpeedButtonCheckClick(); });
-    connect(SubCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) { entryChanged(entry); });
-    connect(SubCheckListBox, &QListWidget::itemDoubleClicked, this, [this] { SubCheckListBoxDblClick(); });
+    connect(SpeedButtonCheck, &QPushButton::clicked, this, guarded(this, workstation_, [this] { SpeedButtonCheckClick(); }));
+    connect(SubCheckListBox, &QListWidget::itemChanged, this, guarded(this, workstation_, [this](QListWidgetItem* entry) { entryChanged(entry); }));
+    connect(SubCheckListBox, &QListWidget::itemDoubleClicked, this, guarded(this, workstation_, [this] { SubCheckListBoxDblClick(); }));
 
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->setContentsMargins(6, 4, 6, 4);
@@ -76,8 +79,6 @@ TTesSubTerm::TTesSubTerm(Workstation& workstation, QWidget* parent)
     nameControlsForAccessibility(this);
 }
 
-TTesForm* TTesSubTerm::navigator() const { return qobject_cast<TTesForm*>(parentWidget()); }
-
 void TTesSubTerm::clearEntries() {
     SubCheckListBox->clear();
     SpeedButtonCheck->setChecked(false);
@@ -92,21 +93,18 @@ void TTesSubTerm::addEntry(const std::string& text, int position, bool marked) {
 }
 
 void TTesSubTerm::setMark(QListWidgetItem* entry, bool marked) {
-    const bool was = settingMarks_;
-    settingMarks_ = true;
+    const QSignalBlocker quiet(SubCheckListBox);
     entry->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
-    settingMarks_ = was;
 }
 
 void TTesSubTerm::entryChanged(QListWidgetItem* entry) {
-    if (settingMarks_) return;
     // The reader clicked the entry's check box, which makes the entry current as well.
     if (SubCheckListBox->currentItem() != entry) SubCheckListBox->setCurrentItem(entry);
     SubCheckListBoxClickCheck();
 }
 
 void TTesSubTerm::SubCheckListBoxClickCheck() {
-    TTesForm* form = navigator();
+    TTesForm* form = navigator_;
     QListWidgetItem* entry = SubCheckListBox->currentItem();
     if (!form || !entry) return;
     form->chooseRelatedIndex(toWindowText(entry->text()), entry->checkState() == Qt::Checked);
@@ -119,7 +117,7 @@ void TTesSubTerm::SubCheckListBoxDblClick() {
 }
 
 void TTesSubTerm::SpeedButtonCheckClick() {
-    TTesForm* form = navigator();
+    TTesForm* form = navigator_;
     if (!form) return;
     const bool marked = SpeedButtonCheck->isChecked();
     for (int i = 0; i < SubCheckListBox->count(); ++i) {

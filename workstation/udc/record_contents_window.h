@@ -15,6 +15,9 @@ class QPlainTextEdit;
 
 namespace veskoudc {
 
+namespace library {
+class Format;
+}
 class ClassificationReader;
 class Workstation;
 struct Databases;
@@ -66,9 +69,9 @@ public:
 
 private:
     // Loads the display format into format; false when it cannot be loaded.
-    bool loadFormat(std::vector<char>* format) const;
+    bool loadFormat(library::Format* format) const;
     // The record on the record shelf formatted: the format library's output.
-    std::string formatRecord(const std::vector<char>& format) const;
+    std::string formatRecord(library::Format& format) const;
     // That output converted and cleaned.
     std::string shownText(std::string_view output) const;
     // Reads record mfn, loads the format and adds the record's lines to text; false when

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "search/intarr.h"
+#include "search/int_list.h"
 
 namespace veskoudc {
 

@@ -1,7 +1,8 @@
 // The search window TWRmainform: the search types and the term dictionary on the left, the
 // query and the history of queries on the right, the status line at the bottom. It is
 // created once at start-up and shown modally whenever the navigator asks for a fragment
-// of the classification; its controls are members named as the controls themselves.
+// of the classification (FragmentSearch); what a query finds leaves it by mfnsFound. Its
+// controls are members named as the controls themselves.
 #pragma once
 
 #include <QDialog>
@@ -10,14 +11,17 @@
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "search/dictionary_pager.h"
+#include "search/fragment_search.h"
 #include "search/full_display.h"
 #include "search/guiding_hand.h"
+#include "search/query_history.h"
 #include "search/query_builder.h"
 #include "search/search_types.h"
 #include "search/status_line.h"
@@ -42,15 +46,28 @@ namespace veskoudc {
 class RedCircle;
 class TIntList;
 class TMySearchForm;
-class TTesForm;
 class Workstation;
 
-class TWRmainform : public QDialog {
+class TWRmainform : public QDialog, public FragmentSearch {
     Q_OBJECT
 public:
-    TWRmainform(Workstation& workstation, TTesForm* navigator, QWidget* parent);
-    // Closes the databases: the search window lives as long as the workstation.
+    // Over the databases of the workstation as they are: the search types of an opened
+    // database are loaded, and without one the window shows its first items.
+    TWRmainform(Workstation& workstation, QWidget* parent);
     ~TWRmainform() override;
+
+    // The progress window that runs the queries; without one the window makes its own.
+    void setProgressWindow(TMySearchForm* window) { progressWindow_ = window; }
+
+    // The history of queries, and its rows shown in QueryGrid.
+    QueryHistory& history() { return history_; }
+    void showHistory();
+
+    // FragmentSearch.
+    int currentSearchType() const override;
+    void setSearchKey(const QString& key) override;
+    void searchFragment() override;
+    QString currentQueryText() const override;
 
     // Drag and drop onto the term grid (a drag's source and the grid row under the mouse,
     // -1 for none): whether the drop is taken there, and the drop itself. The term grid
@@ -62,6 +79,12 @@ public:
     // one for 0), or nothing. Every change to the query clears it.
     void showResultCount(int count);
     void clearResultDisplay();
+
+signals:
+    // A query starts to run: what the last one found is gone.
+    void queryStarted();
+    // A query has run and found mfns (ascending).
+    void mfnsFound(const std::vector<int32_t>& mfns);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,7 +102,6 @@ private:
     void createTimers();
     void setTagsAndHelpTopics();
     void fitToTheirTexts();
-    void openDatabases();
     void shareHeightAmongRows(QTableWidget* grid);
     void connectControls();
 
@@ -87,7 +109,7 @@ private:
     void loadSearchTypes();
     void SearchTypeComboBoxChange();
     bool searchTypeSelected() const { return typeIndex_ >= 0; }
-    bool dictionaryUsed() const { return searchTypeSelected() && (currentKind_ == 0 || currentKind_ == 1); }
+    bool dictionaryUsed() const { return searchTypeSelected() && currentKind_ < NoDictionary && currentKind_ >= 0; }
     void setDictionaryColumns(int kind);
     void FindKeyEditChange();
     void refillDictionary();
@@ -113,19 +135,15 @@ private:
     // The query of the term grid as the search runs it; keywords in the grid become their
     // stems when word forms are expanded.
     BuiltQuery buildQuery();
-    // The result list of the history row numbered number: the user data (Qt::UserRole, a
-    // void* in the QVariant) of its number cell; nullopt when no row has that number.
-    std::optional<void*> historyResults(const std::string& number) const;
 
-    // Running the query and the history of queries. A history row is in use when its
-    // description (column 3) is set; its result list belongs to historyLists_.
+    // Running the query and the history of queries (history_, shown in QueryGrid).
     void RunQueryBitBtnClick();
     void SelectQueryBitBtnClick();
     void DeleteQueryBitBtnClick();
     void QueryGridSelectCell(int row, int previousRow);
+    void showHistoryRow(int row);
     bool QueryGridKeyDown(QKeyEvent* event) const;
-    // The progress window that runs the searches: the navigator's, or one of this window's
-    // own when the window stands alone.
+    // The progress window that runs the searches: the one given, or one of the window's own.
     TMySearchForm* progressWindow();
 
     // Keeps column of grid as wide as the grid's visible area (-1: no such column).
@@ -135,7 +153,7 @@ private:
     void BitBtnOutClick();
 
     // The pop-up commands, the full-text box, the status line and the guiding hand
-    // (frag_presentation.cpp).
+    // (search_window_presentation.cpp).
     void connectPresentation();
     // Sees every event of the application first: the pop-up menu of the window's controls,
     // the hints, the full-text box's hiding, the hand's resets and the timers' start.
@@ -156,7 +174,6 @@ private:
     GuideState guideState() const;
 
     Workstation& workstation_;
-    TTesForm* navigator_;
     bool scaled_ = false;  // "Scalable": the grids' rows have shared the maximised height
     QHash<QTableWidget*, int> wideColumns_;
 
@@ -166,14 +183,10 @@ private:
     SearchTypeList searchTypes_;
     int typeIndex_ = -1;
     std::string currentPrefix_;  // window text
-    int currentKind_ = 2;
-    // The key field is set by the selection of a type before the type is current: that
-    // change must not refill the dictionary.
-    bool selectingType_ = false;
+    int currentKind_ = NoDictionary;
     std::unique_ptr<TermSlot> termSlot_;
     std::unique_ptr<DictionaryPager> pager_;
-    // The result lists of the history's rows, by row; null for a row not in use.
-    std::vector<std::unique_ptr<TIntList>> historyLists_;
+    QueryHistory history_;
     TMySearchForm* progressWindow_ = nullptr;
 
     // The page of the window.

@@ -1,4 +1,4 @@
-#include "search/intarr.h"
+#include "search/int_list.h"
 
 #include <new>
 #include <stdexcept>

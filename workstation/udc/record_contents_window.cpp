@@ -1,25 +1,17 @@
-#include "udc/msgUDC.h"
+#include "udc/record_contents_window.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cstring>
 
-#include "scriba32.h"
 #include "shell/controls.h"
 #include "shell/databases.h"
+#include "shell/library_records.h"
 #include "shell/workstation.h"
 #include "udc/classification.h"
 
 namespace veskoudc {
-
-namespace {
-// The format library's line width: wide enough that it never breaks a line itself.
-constexpr int32_t kLineWidth = 8192;
-// The library of the external functions that the display format may call: the format
-// library's own UNIFOR.
-constexpr const char* kFunctionLibrary = "Scriba32";
-}  // namespace
 
 RecordContents::RecordContents(const ClassificationReader& reader, int32_t space, std::string formatSpecification,
                                size_t textLimit)
@@ -31,17 +23,11 @@ std::string RecordContents::displayFormat(const Databases& databases) {
     return "@" + directory + databases.currentName;
 }
 
-bool RecordContents::loadFormat(std::vector<char>* format) const {
-    format->assign(SCRIBA32_FORMAT_SIZE, '\0');
-    return IsisFmtGet(format->data(), formatSpecification_.c_str()) == 0;
-}
+bool RecordContents::loadFormat(library::Format* format) const { return format->load(formatSpecification_); }
 
-std::string RecordContents::formatRecord(const std::vector<char>& format) const {
-    std::vector<char> output(SCRIBA32_OUTPUT_SIZE, '\0');
+std::string RecordContents::formatRecord(library::Format& format) const {
     // An error in the format leaves in the output what was made before it: that is shown.
-    IsisFmtNA(space_, ClassificationReader::RecordShelf, format.data(), output.data(),
-              ClassificationReader::ReferenceShelf, 0, kLineWidth, kFunctionLibrary);
-    return std::string(output.data(), strnlen(output.data(), output.size()));
+    return format.run(space_, ClassificationReader::RecordShelf, ClassificationReader::ReferenceShelf, 0).text;
 }
 
 std::string RecordContents::shownText(std::string_view output) const {
@@ -50,7 +36,7 @@ std::string RecordContents::shownText(std::string_view output) const {
 
 bool RecordContents::addRecord(int32_t mfn, Text* text) const {
     const bool read = reader_.readRecord(ClassificationReader::RecordShelf, mfn);
-    std::vector<char> format;
+    library::Format format;
     if (!loadFormat(&format)) return false;
     if (read) appendLines(shownText(formatRecord(format)), text);
     return true;
@@ -89,7 +75,7 @@ std::optional<RecordContents::Text> RecordContents::indexRecords(std::string_vie
 
 std::optional<RecordContents::Text> RecordContents::description() const {
     if (!reader_.readRecord(ClassificationReader::RecordShelf, 1)) return std::nullopt;
-    std::vector<char> format;
+    library::Format format;
     if (!loadFormat(&format)) return std::nullopt;
     // Record 1 must make some output, though cleaning may leave nothing of it to show.
     const std::string first = formatRecord(format);

@@ -1,4 +1,4 @@
-#include "search/Tmthrd4.h"
+#include "search/term_search_worker.h"
 
 #include <algorithm>
 #include <cstring>

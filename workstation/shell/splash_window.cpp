@@ -1,4 +1,4 @@
-#include "shell/Labelf.h"
+#include "shell/splash_window.h"
 
 #include <QLabel>
 #include <QLinearGradient>

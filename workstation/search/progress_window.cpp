@@ -1,4 +1,4 @@
-#include "search/mysearch4.h"
+#include "search/progress_window.h"
 
 #include <QBoxLayout>
 #include <QHideEvent>
@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "search/grids.h"
+#include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/workstation.h"
 
@@ -56,9 +57,9 @@ TMySearchForm::TMySearchForm(Workstation& workstation, QWidget* parent) : QDialo
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
-    connect(AskTimer, &QTimer::timeout, this, &TMySearchForm::AskTimerTimer);
-    connect(Timer1, &QTimer::timeout, this, &TMySearchForm::Timer1Timer);
-    connect(TerminateBitBtn, &QPushButton::clicked, this, &TMySearchForm::TerminateBitBtnClick);
+    connect(AskTimer, &QTimer::timeout, this, guarded(this, workstation_, &TMySearchForm::AskTimerTimer));
+    connect(Timer1, &QTimer::timeout, this, guarded(this, workstation_, &TMySearchForm::Timer1Timer));
+    connect(TerminateBitBtn, &QPushButton::clicked, this, guarded(this, workstation_, &TMySearchForm::TerminateBitBtnClick));
 
     auto* labels = new QHBoxLayout;
     labels->setSpacing(6);

@@ -26,7 +26,8 @@ public:
     static constexpr int initialHeight = 360;
     static constexpr int bottomPanelHeight = 41;
 
-    TSelForm(Workstation& workstation, QWidget* parent);
+    // A window of navigator's, which is its parent and whose chosen indexes it changes.
+    TSelForm(Workstation& workstation, TTesForm* navigator);
 
     QListWidget* SelectListBox;
     // Shown above the bottom panel, over the foot of the list, when the notations are
@@ -65,7 +66,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TTesForm* navigator() const;
     // Removes an entry's index from the chosen indexes and unmarks its index list entry;
     // the entry itself stays.
     void forgetEntry(QListWidgetItem* entry);
@@ -74,6 +74,7 @@ private:
     void afterDeletion();
 
     Workstation& workstation_;
+    TTesForm* navigator_;
 };
 
 }  // namespace veskoudc

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "search/BitArr.h"
-#include "search/intarr.h"
+#include "search/bit_list.h"
+#include "search/int_list.h"
 
 namespace veskoudc {
 

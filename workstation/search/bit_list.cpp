@@ -1,4 +1,4 @@
-#include "search/BitArr.h"
+#include "search/bit_list.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "udc/udcSel.h"
+#include "udc/selected_indexes_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -13,13 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
 #include "udc/classification.h"
 #include "udc/fixed_row_height.h"
 #include "udc/navigator_tables.h"
-#include "udc/udcMain.h"
+#include "udc/navigator_window.h"
 
 namespace veskoudc {
 
@@ -31,10 +32,11 @@ constexpr int kCopyMessage = 196;
 const QColor kEditIndexBackground(255, 255, 128);
 }  // namespace
 
-TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
+    : QDialog(navigator, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      workstation_(workstation) {
+      workstation_(workstation),
+      navigator_(navigator) {
     setObjectName(QStringLiteral("TSelForm"));
     setControlKind(this, ControlKind::Window);
     setWindowTitle(QStringLiteral("@730"));
@@ -68,9 +70,9 @@ TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
     // Enter in the list or in EditIndex must not close the window: no button is a default.
     for (QPushButton* button : {BitBtnExit, SpeedButtonIndex, BitBtnDel, BitBtnDELALL}) button->setAutoDefault(false);
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
-    connect(SpeedButtonIndex, &QPushButton::clicked, this, [this] { SpeedButtonIndexClick(); });
-    connect(BitBtnDel, &QPushButton::clicked, this, [this] { BitBtnDelClick(); });
-    connect(BitBtnDELALL, &QPushButton::clicked, this, [this] { BitBtnDELALLClick(); });
+    connect(SpeedButtonIndex, &QPushButton::clicked, this, guarded(this, workstation_, [this] { SpeedButtonIndexClick(); }));
+    connect(BitBtnDel, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDelClick(); }));
+    connect(BitBtnDELALL, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDELALLClick(); }));
 
     auto* panelLayout = new QHBoxLayout(PanelAA);
     panelLayout->setContentsMargins(6, 4, 6, 4);
@@ -101,7 +103,7 @@ TSelForm::TSelForm(Workstation& workstation, QWidget* parent)
     CopyLineAction = new QAction(buttonGlyph(ButtonGlyph::Copy), QString(), EditIndex);
     CopyLineAction->setObjectName(QStringLiteral("CopyLineAction"));
     EditIndex->addAction(CopyLineAction, QLineEdit::TrailingPosition);
-    connect(CopyLineAction, &QAction::triggered, this, [this] { CopyLineActionClick(); });
+    connect(CopyLineAction, &QAction::triggered, this, guarded(this, workstation_, [this] { CopyLineActionClick(); }));
     PanelAA->installEventFilter(this);
     SelectListBox->installEventFilter(this);
 
@@ -128,8 +130,6 @@ bool TSelForm::eventFilter(QObject* watched, QEvent* event) {
     }
     return QDialog::eventFilter(watched, event);
 }
-
-TTesForm* TSelForm::navigator() const { return qobject_cast<TTesForm*>(parentWidget()); }
 
 QString TSelForm::notationLine() const {
     std::string line = " ";
@@ -161,7 +161,7 @@ void TSelForm::SpeedButtonIndexClick() {
 void TSelForm::CopyLineActionClick() { QGuiApplication::clipboard()->setText(EditIndex->text()); }
 
 void TSelForm::forgetEntry(QListWidgetItem* entry) {
-    TTesForm* form = navigator();
+    TTesForm* form = navigator_;
     if (!form) return;
     NavigatorTables& tables = form->tables();
     const std::string text = toWindowText(entry->text());
@@ -187,10 +187,9 @@ void TSelForm::forgetEntry(QListWidgetItem* entry) {
 
 void TSelForm::afterDeletion() {
     SelectListBox->viewport()->update();
-    if (TTesForm* form = navigator()) {
+    if (TTesForm* form = navigator_) {
         form->updateSelectedCounter();
-        form->CachedTopRow = -1;
-        form->UdcTreeViewGetImageIndex();
+        form->refreshTreeMarks();
         if (!form->tables().ChosenSet.empty()) return;
     }
     if (SpeedButtonIndex->isChecked()) {

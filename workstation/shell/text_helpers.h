@@ -2,6 +2,7 @@
 // window text in 1251.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ std::string fromDatabaseText(std::string_view text, bool convert);
 // Compares the first n bytes of a and b as unsigned values (a text shorter than n reads
 // as if zero bytes followed it): -1 when a is below b, 1 when above, 0 when equal.
 int compareBytes(std::string_view a, std::string_view b, size_t n);
+
+// The value of a text of decimal digits only, at most maxDigits of them (no sign, no
+// blanks); nullopt for any other text, the empty one included.
+std::optional<int> decimalNumber(std::string_view digits, size_t maxDigits);
+
+// The text without blanks and tabs at either end.
+std::string_view trimBlanks(std::string_view text);
 
 // The text without its trailing spaces (other white space stays).
 std::string trimRightBlanks(std::string_view text);

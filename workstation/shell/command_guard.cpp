@@ -1,0 +1,29 @@
+#include "shell/command_guard.h"
+
+#include <QString>
+#include <exception>
+#include <new>
+
+#include "shell/message_box.h"
+
+namespace veskoudc {
+
+namespace {
+void showFailure(QWidget* window, const Workstation& workstation, const QString& what) {
+    showWarning(window, workstation, QStringLiteral("Команда не выполнена: ") + what);
+}
+}  // namespace
+
+void runGuarded(QWidget* window, const Workstation& workstation, const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::bad_alloc&) {
+        showFailure(window, workstation, QStringLiteral("не хватило памяти"));
+    } catch (const std::exception& failure) {
+        showFailure(window, workstation, QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        showFailure(window, workstation, QStringLiteral("неизвестная ошибка"));
+    }
+}
+
+}  // namespace veskoudc

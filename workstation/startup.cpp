@@ -1,0 +1,98 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+#include "search/search_window.h"
+#include "search/progress_window.h"
+#include "shell/splash_window.h"
+#include "shell/databases.h"
+#include "shell/help_window.h"
+#include "shell/message_box.h"
+#include "shell/settings.h"
+#include "shell/user_directory.h"
+#include "shell/workstation.h"
+#include "udc/record_contents_window.h"
+#include "udc/navigator_window.h"
+#include "udc/selected_indexes_window.h"
+#include "udc/related_indexes_window.h"
+
+namespace veskoudc {
+
+namespace {
+// Why the databases could not be opened, for the reader; empty when they were opened.
+QString openingProblem(const Workstation& workstation, const OpeningResult& result) {
+    switch (result.status) {
+        case OpeningStatus::Opened:
+            return {};
+        case OpeningStatus::CatalogueMissing:
+            return workstation.message(139) + QString::fromStdString(result.path);
+        case OpeningStatus::CatalogueEmpty:
+            return workstation.message(141);
+        case OpeningStatus::PathTooLong:
+            return workstation.message(142) + QString::fromStdString(result.path);
+    }
+    return {};
+}
+}  // namespace
+
+QWidget* startWorkstation(const QStringList& arguments) {
+    installLibraryMessageHandler();
+    // The workstation lives as long as the navigator: it goes when the navigator's own
+    // destructor has freed the windows that use it.
+    auto* workstation = new Workstation;
+
+    // Without a configuration here, an installed workstation starts in the user's data
+    // directory, set up from the installed sample on the first start; it becomes the
+    // process's current directory as well.
+    std::vector<std::string> parameters;
+    for (const QString& argument : arguments) parameters.push_back(argument.toStdString());
+    const std::string current = currentWorkingDirectory();
+    const std::string workingDirectory =
+        chooseWorkingDirectory(current, parameters, installedSampleDirectory(), userDataDirectory());
+    if (workingDirectory != current) QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(workingDirectory)));
+
+    auto* splash = new TLabelForm(*workstation, workingDirectory, arguments);
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    // The databases open before any window is made. When the catalogue cannot be used
+    // the reader is told why, and the navigator says it too: it stays empty for the run.
+    const QString problem = openingProblem(*workstation, openDatabases(workstation->settings, &workstation->databases));
+    if (!problem.isEmpty()) showStartupError(nullptr, *workstation, problem);
+
+    auto* navigator = new TTesForm(*workstation);
+    QObject::connect(navigator, &QObject::destroyed, [workstation] {
+        delete workstation;
+        QCoreApplication::quit();
+    });
+    new HelpKey(*workstation, navigator);
+    auto* selected = new TSelForm(*workstation, navigator);
+    auto* related = new TTesSubTerm(*workstation, navigator);
+    auto* contents = new TFormUdcMsg(*workstation, navigator);
+    navigator->setCompanionWindows(selected, related, contents);
+    auto* search = new TWRmainform(*workstation, navigator);
+    auto* progress = new TMySearchForm(*workstation, navigator);
+    connectSearchWindow(search, navigator, progress);
+    if (problem.isEmpty()) {
+        navigator->BuildTree();
+    } else {
+        navigator->showNothingOpened(problem);
+    }
+
+    delete splash;
+    navigator->show();
+    return navigator;
+}
+
+void connectSearchWindow(TWRmainform* search, TTesForm* navigator, TMySearchForm* progress) {
+    search->setProgressWindow(progress);
+    navigator->setFragmentSearch(search);
+    QObject::connect(search, &TWRmainform::queryStarted, navigator, &TTesForm::queryStarted);
+    QObject::connect(search, &TWRmainform::mfnsFound, navigator, &TTesForm::setFoundMfns);
+}
+
+}  // namespace veskoudc

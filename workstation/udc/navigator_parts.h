@@ -1,0 +1,94 @@
+// What the files of the navigator (navigator_*.cpp) share: the texts and numbers of its
+// rules, the data roles of the tree's nodes, and the guards of its loops that let window
+// messages run. No other file includes it.
+#pragma once
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QString>
+#include <QTreeWidgetItem>
+#include <QWidget>
+#include <cstdint>
+
+#include "udc/classification.h"
+#include "udc/tree_images.h"
+
+namespace veskoudc::navigator_parts {
+
+inline const QString kChosenHint = QStringLiteral("Показать список отобранных Индексов");
+inline const QString kRelatedHint = QStringLiteral("Показать список Индексов, связанных с текущим");
+inline const QString kFragmentHint = QStringLiteral("Выделение фрагмента УДК");
+inline const QString kAttention = QStringLiteral("Внимание!");
+// The stand-in child of a node whose subordinates have not been read.
+inline const QString kTemp = QStringLiteral("temp");
+inline constexpr int kListRowHeight = 16;
+// The text that refuses a notation too long for a term key; the notation follows it.
+inline constexpr int kLongNotationMessage = 732;
+// The counter caption: message 721 ends in "(0)", which the count replaces.
+inline constexpr int kCounterMessage = 721;
+// Locating an index that is already in the tree lets waiting window messages run after
+// this many nodes compared.
+inline constexpr int kNodesBetweenMessages = 64;
+// The related-indexes window: its caption before " - " and the index, its OK button.
+inline constexpr int kRelatedCaptionMessage = 734;
+inline constexpr int kLocateMessage = 735;
+// The search window's second search type wants "0" in the key field when it opens.
+inline constexpr int kZeroKeySearchType = 1;
+
+inline constexpr int kDataRole = Qt::UserRole;
+inline constexpr int kImageRole = Qt::UserRole + 1;
+inline constexpr int kStateRole = Qt::UserRole + 2;
+inline constexpr int kClosedState = TesImageList::ClosedFolder;
+inline constexpr int kOpenState = TesImageList::OpenFolder;
+inline constexpr int kLeafState = TesImageList::TextPage;
+
+// A widget that does not repaint for as long as the object lives (and that may be
+// deleted meanwhile, while window messages run).
+class RepaintSuspended {
+public:
+    explicit RepaintSuspended(QWidget* widget) : widget_(widget), was_(widget->updatesEnabled()) {
+        widget->setUpdatesEnabled(false);
+    }
+    ~RepaintSuspended() {
+        if (widget_) widget_->setUpdatesEnabled(was_);
+    }
+    RepaintSuspended(const RepaintSuspended&) = delete;
+    RepaintSuspended& operator=(const RepaintSuspended&) = delete;
+
+private:
+    QPointer<QWidget> widget_;
+    bool was_;
+};
+
+// Counts a change that the navigator makes to the tree's nodes itself.
+class TreeEditing {
+public:
+    explicit TreeEditing(int& depth) : depth_(depth) { ++depth_; }
+    ~TreeEditing() { --depth_; }
+    TreeEditing(const TreeEditing&) = delete;
+    TreeEditing& operator=(const TreeEditing&) = delete;
+
+private:
+    int& depth_;
+};
+
+// Lets waiting window messages run; false when window was deleted meanwhile.
+inline bool letMessagesRun(const QPointer<QWidget>& window) {
+    QCoreApplication::processEvents();
+    return !window.isNull();
+}
+
+// A node's position in IndexTable, or -1 for a node without one ("temp").
+inline int64_t nodeData(const QTreeWidgetItem* node) {
+    bool ok = false;
+    const qlonglong data = node->data(0, kDataRole).toLongLong(&ok);
+    return ok ? data : -1;
+}
+
+inline int iconSlot(int image) {
+    return image >= ClassificationReader::SynonymMarker && image <= ClassificationReader::BothMarker
+               ? image - ClassificationReader::SynonymMarker + 1
+               : 0;
+}
+
+}  // namespace veskoudc::navigator_parts
