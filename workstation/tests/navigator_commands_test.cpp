@@ -595,7 +595,9 @@ void NavigatorCommandsTest::notationsAsOneLineReadyToCopy() {
         window->SpeedButtonIndex->click();
         line = window->EditIndex->text();
         shown = window->EditIndex->isVisible();
-        focused = window->EditIndex->hasFocus();
+        // The line is the window's focus: it has the keyboard whenever the window is active,
+        // which the platform decides in its own time.
+        focused = window->focusWidget() == window->EditIndex;
         selectedText = window->EditIndex->selectedText();
         // The copy button at the line's right end.
         QToolButton* copy = nullptr;
