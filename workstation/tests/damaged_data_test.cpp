@@ -1,9 +1,9 @@
 // The workstation over damaged copies of the sample data, started as a program starts it
 // (veskoudcStart). Each case damages one file of a fresh copy; one walk then goes where
-// a reader can go: every branch of the tree, the synonym and see references of nodes,
-// record contents and the database description, the help, a search of each search type
-// through the fragment button (with the full display of a dictionary term), the index
-// list it fills, and the selected-indexes window. The walk must end in every case with
+// a reader can go: a search of each search type through the fragment button (with the
+// full display of a dictionary term) and the index list it fills, every branch of the
+// tree, the synonym and see references of nodes, record contents and the database
+// description, the help, and the selected-indexes window. The walk must end in every case with
 // the program still running; every message box is answered and counted, and where the
 // damage is one a reader can see, a message must have told them.
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -270,16 +271,28 @@ void searchEveryType(QWidget* search, Reach* reach) {
 
 // The walk over the navigator of a started workstation, which it leaves open.
 void walk(ModalAnswerer& answerer, const QPointer<QWidget>& navigator, Reach* reach) {
-    QElapsedTimer T; T.start();
-#define STAGE(x) qInfo() << x << T.elapsed();
     QVERIFY(navigator);
     QVERIFY(QTest::qWaitForWindowExposed(navigator));
+    auto* tabs = in<QTabWidget>(navigator, "PageControlUdc");
     auto* tree = in<QTreeWidget>(navigator, "UdcTreeView");
     auto* indexList = in<QListWidget>(navigator, "TesCheckListBox");
-    QVERIFY(tree && indexList);
+    QVERIFY(tabs && tree && indexList);
 
+    // A fragment of the classification: a search of each type, whose last result fills
+    // the index list; two of its entries are chosen.
+    answerer.inWindow(
+        QStringLiteral("TWRmainform"), [&] { in<QPushButton>(navigator, "BitBtnEnter")->click(); },
+        [&](QWidget* search) { searchEveryType(search, reach); });
+    QVERIFY(navigator);
+    reach->listEntries = indexList->count();
+    for (int row = 0; row < std::min(2, indexList->count()); ++row) {
+        indexList->setCurrentRow(row);
+        indexList->item(row)->setCheckState(Qt::Checked);
+    }
+
+    // The tree, every branch of it.
+    tabs->setCurrentWidget(in<QWidget>(navigator, "TabSheetTree"));
     openEveryBranch(tree, reach);
-STAGE("openEveryBranch(tree")
 
     // The references of the first nodes that have them; OK locates the first one.
     const auto visitReferences = [&](const char* button, std::initializer_list<int> markers) {
@@ -300,7 +313,6 @@ STAGE("openEveryBranch(tree")
     visitReferences("BitBtnSee", {kSeeMarker, kBothMarkers});
     QVERIFY(navigator);
 
-STAGE("refs")
     // Record contents of the first nodes, and the database description.
     QList<QTreeWidgetItem*> firstNodes;
     for (QTreeWidgetItemIterator it(tree); *it && firstNodes.size() < kNodesVisited; ++it) firstNodes << *it;
@@ -316,7 +328,6 @@ STAGE("refs")
         readContents("ButtonRec");
     }
     readContents("ButtonBD");
-STAGE("readContents(Button")
 
     // The help, as F1 on the tree shows it.
     QTest::keyClick(tree, Qt::Key_F1);
@@ -325,24 +336,11 @@ STAGE("readContents(Button")
         help->close();
     }
 
-STAGE("help")
-    // A fragment of the classification: a search of each type, whose last result fills
-    // the index list; two of its entries are chosen, and two nodes of the tree.
-    answerer.inWindow(
-        QStringLiteral("TWRmainform"), [&] { in<QPushButton>(navigator, "BitBtnEnter")->click(); },
-        [&](QWidget* search) { searchEveryType(search, reach); });
-    QVERIFY(navigator);
-    reach->listEntries = indexList->count();
-STAGE("reach->listEntries =")
-    for (int row = 0; row < std::min(2, indexList->count()); ++row) {
-        indexList->setCurrentRow(row);
-        indexList->item(row)->setCheckState(Qt::Checked);
-    }
+    // The selected indexes, with two nodes of the tree chosen as well: their line, and
+    // one deleted.
     for (int row = 0; row < std::min(2, tree->topLevelItemCount()); ++row) {
         tree->topLevelItem(row)->setCheckState(0, Qt::Checked);
     }
-
-    // The selected indexes: their line, and one deleted.
     reach->selectedWindows += answerer.inWindow(
         QStringLiteral("TSelForm"), [&] { in<QPushButton>(navigator, "ButtonSelected")->click(); },
         [](QWidget* selected) {
