@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "codepage.h"
+#include "export_guard.h"
 #include "vesko32.h"
 
 namespace {
@@ -78,22 +79,24 @@ char* doswinp(const char* s) {
 }
 
 char* repdelimp(const char* s, const char* separator) {
-    std::string_view sep = viewOf(separator);
-    // A separator holding "^" would bring back what it replaces, forever.
-    if (sep.find('^') != std::string_view::npos) return newText(viewOf(s));
-    std::string text(viewOf(s));
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('^', from)) != std::string::npos;) {
-        std::size_t width = at + 1 < text.size() ? 2 : 1;  // "^" and its code, or a final lone "^"
-        if (at == 0) {
-            text.erase(0, width);
-            from = 0;
-        } else {
-            text.replace(at, width, sep);
-            from = at + sep.size();
+    return vesko::guarded(nullptr, [&] {
+        std::string_view sep = viewOf(separator);
+        // A separator holding "^" would bring back what it replaces, forever.
+        if (sep.find('^') != std::string_view::npos) return newText(viewOf(s));
+        std::string text(viewOf(s));
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find('^', from)) != std::string::npos;) {
+            std::size_t width = at + 1 < text.size() ? 2 : 1;  // "^" and its code, or a final lone "^"
+            if (at == 0) {
+                text.erase(0, width);
+                from = 0;
+            } else {
+                text.replace(at, width, sep);
+                from = at + sep.size();
+            }
         }
-    }
-    return newText(text);
+        return newText(text);
+    });
 }
 
 int32_t memtoint(const void* p, int32_t n) {
@@ -124,16 +127,18 @@ int32_t memtoint(const void* p, int32_t n) {
 }
 
 char* convisisdate(const char* s) {
-    std::string_view text = viewOf(s);
-    auto part = [&](std::size_t from, std::size_t count) {
-        return from < text.size() ? text.substr(from, count) : std::string_view();
-    };
-    std::string result;
-    result += part(3, 2);
-    result += '-';
-    result += part(0, 2);
-    result += part(5, std::string_view::npos);
-    return newText(result);
+    return vesko::guarded(nullptr, [&] {
+        std::string_view text = viewOf(s);
+        auto part = [&](std::size_t from, std::size_t count) {
+            return from < text.size() ? text.substr(from, count) : std::string_view();
+        };
+        std::string result;
+        result += part(3, 2);
+        result += '-';
+        result += part(0, 2);
+        result += part(5, std::string_view::npos);
+        return newText(result);
+    });
 }
 
 uint8_t maskcompare(const char* mask, const char* s) {

@@ -2,9 +2,11 @@
 // record by MFN into the handle's record area or reference area.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "codepage.h"
+#include "export_guard.h"
 #include "message.h"
 #include "mst_layout.h"
 #include "shared_file.h"
@@ -129,14 +131,13 @@ MstHandle* openMasterFile(const char* path, std::int32_t mode, const MstOpenOpti
     auto* h = static_cast<MstHandle*>(std::calloc(1, sizeof(MstHandle)));
     if (!h) return nullptr;
     h->mst_file = h->xrf_file = -1;
+    // Freed on every way out but success, std::bad_alloc from the names included.
+    std::unique_ptr<MstHandle, decltype(&freeHandle)> owner(h, &freeHandle);
     h->record_area = static_cast<unsigned char*>(std::calloc(1, VESKO_RECORD_AREA_SIZE));
     h->reference_area = static_cast<unsigned char*>(std::calloc(1, VESKO_REFERENCE_AREA_SIZE));
     h->format_area1 = static_cast<char*>(std::calloc(1, VESKO_FORMAT_AREA_SIZE));
     h->format_area2 = static_cast<char*>(std::calloc(1, VESKO_FORMAT_AREA_SIZE));
-    if (!h->record_area || !h->reference_area || !h->format_area1 || !h->format_area2) {
-        freeHandle(h);
-        return nullptr;
-    }
+    if (!h->record_area || !h->reference_area || !h->format_area1 || !h->format_area2) return nullptr;
     h->field_data = reinterpret_cast<char*>(h->record_area) + VESKO_DIRECTORY_ROOM;
     h->field_output = reinterpret_cast<char*>(h->record_area) + VESKO_DIRECTORY_ROOM + VESKO_FIELD_DATA_ROOM + 1;
     h->current_leader = h->record_area;
@@ -148,20 +149,18 @@ MstHandle* openMasterFile(const char* path, std::int32_t mode, const MstOpenOpti
     h->mst_file = openShared(base + ".mst", access);
     if (h->mst_file < 0) {
         report(quiet, "Ошибка при открытии файла .MST", normalizePath(base + ".mst"));
-        freeHandle(h);
         return nullptr;
     }
     h->xrf_file = openShared(base + ".xrf", access);
     if (h->xrf_file < 0) {
         report(quiet, "Ошибка при открытии файла .XRF", normalizePath(base + ".xrf"));
-        freeHandle(h);  // closes the master file too
-        return nullptr;
+        return nullptr;  // the owner closes the master file too
     }
     // A write-only handle cannot read the control record; it starts from zeros.
     if (!readExact(h->mst_file, h->control, kControlSize, 0)) std::memset(h->control, 0, kControlSize);
     storeShortName(h->database_name, base.c_str());
     h->format_name[0] = 0;
-    return h;
+    return owner.release();
 }
 
 }  // namespace vesko
@@ -170,7 +169,9 @@ using namespace vesko;
 
 extern "C" {
 
-MstHandle* isisinitmst(const char* path, int32_t mode) { return openMasterFile(path, mode, MstOpenOptions{}); }
+MstHandle* isisinitmst(const char* path, int32_t mode) {
+    return guarded(nullptr, [&] { return openMasterFile(path, mode, MstOpenOptions{}); });
+}
 
 int32_t isisclosemst(MstHandle* h) {
     if (h) freeHandle(h);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export_guard.h"
 #include "vesko32.h"
 
 namespace {
@@ -61,9 +62,8 @@ void expandItem(std::string_view item, std::vector<std::string>& out, long long&
     }
 }
 
-}  // namespace
-
-extern "C" VESKO_API char* DECUMMULATION(const char* list) {
+// The expansion of list, a new shared text (null when empty).
+char* expandList(const char* list) {
     std::string text;
     for (int32_t i = 0; i < vesko_text_length(list); ++i)
         if (list[i] != ' ') text += list[i];
@@ -82,4 +82,10 @@ extern "C" VESKO_API char* DECUMMULATION(const char* list) {
         result += outputs[i];
     }
     return vesko_text_new(result.data(), static_cast<int32_t>(result.size()));
+}
+
+}  // namespace
+
+extern "C" VESKO_API char* DECUMMULATION(const char* list) {
+    return vesko::guarded(nullptr, [&] { return expandList(list); });
 }

@@ -146,6 +146,9 @@ std::unique_ptr<TermReader> TermReader::open(const std::string& path, const Term
         reader->nodeCache_[t].resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
         reader->nodesCached_[t] = got >= 0;
     }
+    struct stat postings;
+    if (::fstat(h.ifp_file, &postings) != 0) return refuse(-6);
+    reader->postingsFileBytes_ = postings.st_size;
     reader->window_ = std::make_unique<unsigned char[]>(kWindowBlocks * kPostingsBlockSize);
     *result = 0;
     return reader;
@@ -406,15 +409,32 @@ bool TermReader::inWindow(std::int64_t block, std::int64_t at, std::int64_t n, s
     return present();
 }
 
+// How many postings the .ifp holds from byte at of block on: the rest of that block,
+// then 63 in each later block, none cut by the file's end. The one check of every
+// count of postings read from the file, before it bounds a read or an allocation.
+std::int64_t TermReader::postingRoom(std::int64_t block, std::int64_t at) const {
+    const std::int64_t start = (block - 1) * kPostingsBlockSize;
+    if (block < 1 || start + at >= postingsFileBytes_) return 0;
+    const std::int64_t inBlock = std::min<std::int64_t>(kPostingsBlockSize, postingsFileBytes_ - start);
+    std::int64_t room = std::max<std::int64_t>(0, (inBlock - at) / kPostingSize);
+    const std::int64_t after = postingsFileBytes_ - start - kPostingsBlockSize;
+    if (after > 0) {
+        room += after / kPostingsBlockSize * kPostingsPerBlock;
+        room += std::max<std::int64_t>(0, (after % kPostingsBlockSize - kBlockLeadSize) / kPostingSize);
+    }
+    return room;
+}
+
 // Reads the segment header at (block, position) into the handle; its postings follow it.
 std::int32_t TermReader::readSegment(std::int64_t block, std::int64_t position) {
     if (block < 1 || position < 0 || position > kMaxSegmentPosition) return VESKO_LEAF_SEEK_ERROR;
     const std::int64_t at = kBlockLeadSize + 4 * position;
     if (!inWindow(block, at, kSegmentHeaderSize, kHeaderReadBlocks)) return VESKO_LEAF_READ_ERROR;
     const unsigned char* header = window_.get() + (block - windowBlock_) * kPostingsBlockSize + at;
-    if (getI32(header + kSegmentCount) < 0) return VESKO_LEAF_READ_ERROR;
+    const std::int32_t count = getI32(header + kSegmentCount);
+    if (count < 0 || count > postingRoom(block, at + kSegmentHeaderSize)) return VESKO_LEAF_READ_ERROR;
     std::memcpy(h_.segment, header, kSegmentHeaderSize);
-    segmentLeft_ = getI32(header + kSegmentCount);
+    segmentLeft_ = count;
     fastNext_ = fastEnd_ = nullptr;
     nextBlock_ = block;
     nextAt_ = at + kSegmentHeaderSize;
@@ -425,8 +445,9 @@ std::int32_t TermReader::readFirstSegment() {
     const unsigned char* place = cursorEntry(h_.current_tree) + keyWidth(h_.current_tree);
     std::int64_t block = getI32(place + kLeafBlockOffset), position = getI32(place + kLeafPositionOffset);
     if (std::int32_t r = readSegment(block, position); r < 0) return r;
+    // No term has more postings than the whole file holds.
     std::int32_t total = getI32(h_.segment + kSegmentTotal);
-    if (total < 0) return VESKO_LEAF_READ_ERROR;
+    if (total < 0 || total > postingRoom(1, kBlockLeadSize)) return VESKO_LEAF_READ_ERROR;
     h_.posting_count = total;
     h_.posting_number = 0;
     h_.posting = nullptr;

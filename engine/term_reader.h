@@ -87,6 +87,7 @@ private:
     bool chainLoops(std::int64_t block, std::int64_t position);
 
     bool inWindow(std::int64_t block, std::int64_t at, std::int64_t n, std::int64_t blocks);
+    std::int64_t postingRoom(std::int64_t block, std::int64_t at) const;
 
     TermHandle h_{};
     TermReaderOptions options_;
@@ -95,6 +96,9 @@ private:
     bool nodesCached_[2] = {false, false};
     // The postings read-ahead window: consecutive blocks of the .ifp from windowBlock_ on.
     std::unique_ptr<unsigned char[]> window_;
+    // The size of the .ifp as opened (a rebuild renames new files over it, never writes
+    // into it): every count of postings read from it is checked against what it holds.
+    std::int64_t postingsFileBytes_ = 0;
     std::int64_t windowBlock_ = 0, windowBytes_ = 0;
     std::int64_t nextBlock_ = 0, nextAt_ = 0;  // where the next posting begins
     std::int64_t segmentLeft_ = 0;             // postings left in the segment being read

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "export_guard.h"
 #include "format.h"
 #include "format_file.h"
 #include "isis32.h"
@@ -171,6 +172,7 @@ public:
         if (!hasLibrary_) return false;
         void* library = loadExternalLibrary(libraryName_);
         if (!library) return false;
+        std::unique_ptr<void, int (*)(void*)> closer(library, &dlclose);  // also when memory runs out
         std::string exportName(name.substr(0, 9));
         for (char& c : exportName) c = static_cast<char>(upper1251(static_cast<unsigned char>(c)));
         auto function = reinterpret_cast<ExternalFunction>(ownExport(library, exportName.c_str()));
@@ -184,7 +186,6 @@ public:
             std::memcpy(output, result.data(), n);
             output[n] = '\0';
         }
-        dlclose(library);
         return function != nullptr;
     }
 
@@ -216,28 +217,37 @@ using namespace vesko::format;
 extern "C" {
 
 int32_t IsisFmtGet(char* buffer, const char* formatOrFile) {
-    switch (loadFormat(formatOrFile, buffer)) {
-    case FormatSource::File: return 0;
-    case FormatSource::FileNotOpened: return -1;
-    case FormatSource::Literal: return -2;
-    }
-    return -1;
+    return vesko::guarded(-1, [&] {
+        switch (loadFormat(formatOrFile, buffer)) {
+        case FormatSource::File: return 0;
+        case FormatSource::FileNotOpened: return -1;
+        case FormatSource::Literal: return -2;
+        }
+        return -1;
+    });
 }
 
 int32_t IsisFmtNA(int32_t space, int32_t shelf, const char* format, char* output, int32_t firstReferenceShelf,
                   int32_t termSlot, int32_t lineWidth, const char* libraryName) {
-    ShelfRecordSource source(space, shelf, firstReferenceShelf, termSlot, libraryName);
-    FormatResult result = formatRecord(outsideLibraryDialect(), format, source, output, SCRIBA32_OUTPUT_SIZE, lineWidth);
-    return result.error;
+    const int32_t error = vesko::guarded(kErrorNoMemory, [&] {
+        ShelfRecordSource source(space, shelf, firstReferenceShelf, termSlot, libraryName);
+        return formatRecord(outsideLibraryDialect(), format, source, output, SCRIBA32_OUTPUT_SIZE, lineWidth).error;
+    });
+    if (error == kErrorNoMemory) output[0] = '\0';
+    return error;
 }
 
 int32_t UNIFOR(int32_t space, int32_t shelf, int32_t termSlot, int32_t lineWidth, int32_t occurrence, char* argument,
                char* result) {
     (void)termSlot, (void)lineWidth;  // no selector uses them
-    ShelfRecordSource source(space, shelf, 1, termSlot, nullptr);
-    ShelfUniforHost host(source);
-    unifor(UniforCopy::FormatLibrary, host, occurrence, argument, result);
-    return 0;
+    const int32_t done = vesko::guarded(-1, [&] {
+        ShelfRecordSource source(space, shelf, 1, termSlot, nullptr);
+        ShelfUniforHost host(source);
+        unifor(UniforCopy::FormatLibrary, host, occurrence, argument, result);
+        return 0;
+    });
+    if (done != 0) result[0] = '\0';
+    return done;
 }
 
 // Only the 64 letters А to я move between the two code pages here; Ё, ё and everything

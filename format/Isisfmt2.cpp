@@ -11,6 +11,7 @@
 
 #include "codepage.h"
 #include "engine_formatting.h"
+#include "export_guard.h"
 #include "format_file.h"
 #include "mst_layout.h"
 #include "unifor.h"
@@ -140,22 +141,26 @@ using namespace vesko::format;
 extern "C" {
 
 VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* formatOrFile) {
-    switch (loadFormat(formatOrFile, h->format_area2)) {
-    case FormatSource::Literal:
-        h->format_name[0] = 1;
-        h->format_name[1] = '*';
-        return 0;
-    case FormatSource::FileNotOpened: return -1;
-    case FormatSource::File:
-        vesko::dosToWin(h->format_area2, std::strlen(h->format_area2));
-        vesko::storeShortName(h->format_name, formatOrFile + 1);
-        return 0;
-    }
-    return -1;
+    return vesko::guarded(-1, [&] {
+        switch (loadFormat(formatOrFile, h->format_area2)) {
+        case FormatSource::Literal:
+            h->format_name[0] = 1;
+            h->format_name[1] = '*';
+            return 0;
+        case FormatSource::FileNotOpened: return -1;
+        case FormatSource::File:
+            vesko::dosToWin(h->format_area2, std::strlen(h->format_area2));
+            vesko::storeShortName(h->format_name, formatOrFile + 1);
+            return 0;
+        }
+        return -1;
+    });
 }
 
 VESKO_API int32_t IsisFormat(MstHandle* h, TermHandle* t, int32_t lineWidth) {
-    return formatHandleRecord(h, t, lineWidth).error;
+    const int32_t error = vesko::guarded(kErrorNoMemory, [&] { return formatHandleRecord(h, t, lineWidth).error; });
+    if (error == kErrorNoMemory) h->format_area1[0] = '\0';
+    return error;
 }
 
 }  // extern "C"

@@ -75,12 +75,13 @@ inline constexpr int kErrorStackFull = 101;         // the evaluation stack alre
 inline constexpr int kErrorStackEmpty = 102;        // a value is taken from the empty evaluation stack
 inline constexpr int kErrorNestingTooDeep = 103;    // more than kMaxNesting nested constructs
 inline constexpr int kErrorTooMuchWork = 104;       // more than FormatLimits::maxTokens tokens scanned
+inline constexpr int kErrorNoMemory = 105;          // memory ran out (set by the exports, which catch it)
 
 struct ErrorInfo {
     int code;
     std::string_view meaning;
 };
-inline constexpr std::array<ErrorInfo, 19> kErrors{{
+inline constexpr std::array<ErrorInfo, 20> kErrors{{
     {kErrorNestedGroup, "repeatable group inside a repeatable group"},
     {kErrorThenMissing, "THEN missing after the condition of IF"},
     {kErrorParenMissing, "closing parenthesis missing"},
@@ -100,6 +101,7 @@ inline constexpr std::array<ErrorInfo, 19> kErrors{{
     {kErrorStackEmpty, "evaluation stack empty"},
     {kErrorNestingTooDeep, "constructs nested too deeply"},
     {kErrorTooMuchWork, "format scans too many tokens"},
+    {kErrorNoMemory, "memory ran out"},
 }};
 constexpr bool errorTableAscending() {
     for (std::size_t i = 1; i < kErrors.size(); ++i)
@@ -107,7 +109,7 @@ constexpr bool errorTableAscending() {
     return true;
 }
 static_assert(errorTableAscending(), "kErrors lists each code once, in ascending order");
-static_assert(kErrors.back().code == kErrorTooMuchWork, "every error code has its row in kErrors");
+static_assert(kErrors.back().code == kErrorNoMemory, "every error code has its row in kErrors");
 
 // The meaning of an error code, "" for an unknown code (and for 0).
 std::string_view errorMeaning(int code);

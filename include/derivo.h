@@ -11,7 +11,8 @@
  * text (see vesko32.h); a program that needs both loads them at run time.
  *
  * Conventions: a plain C function with the platform's default calling convention. The
- * library keeps no state: any number of threads may call it at once.
+ * library keeps no state: any number of threads may call it at once. It takes no memory
+ * and no exception leaves it (a failure inside would give 0).
  */
 #ifndef DERIVO_H
 #define DERIVO_H

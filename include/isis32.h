@@ -18,6 +18,10 @@
  *   - Opening a space's files reports nothing: a database that does not open simply has
  *     no records or terms.
  *   - Threads: the library is called from one thread at a time.
+ *   - No exception leaves a function: when memory runs out during a call that needs
+ *     it, the call gives ISIS_NO_MEMORY (its work undone, its output not to be used).
+ *     Nothing on disk decides how much memory is taken: a count read from a file that
+ *     is more than the file can hold is a damaged file, ISIS_READ_ERROR.
  */
 #ifndef ISIS32_H
 #define ISIS32_H
@@ -39,7 +43,8 @@ extern "C" {
 #define ISIS_BAD_ARGUMENT (-102) /* a null buffer, a size below 1, a number out of range */
 #define ISIS_NO_RECORD (-103)    /* the shelf holds no record */
 #define ISIS_BAD_QUERY (-104)    /* the query is malformed */
-#define ISIS_READ_ERROR (-105)   /* the inverted file could not be read */
+#define ISIS_READ_ERROR (-105)   /* the inverted file could not be read, or it is damaged */
+#define ISIS_NO_MEMORY (-106)    /* memory ran out (or the library failed inside) */
 
 #define ISIS_SHELVES 3
 #define ISIS_TERM_SIZE 31           /* a term record: a key of at most 30 bytes and its zero */
@@ -51,7 +56,7 @@ extern "C" {
 #define ISIS_SEARCH_HEADER_SIZE 32  /* IsisSrcSearch: 8 words */
 #define ISIS_POSTING_WORDS 5        /* IsisTrmPostingMap: 20 bytes a posting */
 
-/* An application handle (above 0). */
+/* An application handle (above 0), or ISIS_NO_MEMORY. */
 ISIS_API int32_t IsisAppNew(void);
 /* Releases the application with its spaces and its search result. 0 or ISIS_BAD_HANDLE. */
 ISIS_API int32_t IsisAppDelete(int32_t app);
@@ -60,7 +65,7 @@ ISIS_API int32_t IsisAppDebug(int32_t app, int32_t flags);
 ISIS_API int32_t IsisAppUcTab(int32_t app, const char* path);
 ISIS_API int32_t IsisAppAcTab(int32_t app, const char* path);
 
-/* A new space of the application (above 0), or ISIS_BAD_HANDLE. */
+/* A new space of the application (above 0), ISIS_BAD_HANDLE or ISIS_NO_MEMORY. */
 ISIS_API int32_t IsisSpaNew(int32_t app);
 /* Releases the space and closes its files. 0 or ISIS_BAD_HANDLE. */
 ISIS_API int32_t IsisSpaDelete(int32_t space);
@@ -85,10 +90,12 @@ ISIS_API int32_t IsisTrmReadMap(int32_t space, int32_t slot, char* term);
 ISIS_API int32_t IsisTrmReadNext(int32_t space, int32_t slot, char* term);
 /* Copies postings first .. first + count - 1 (from 1) of the current term into postings,
  * ISIS_POSTING_WORDS words each: 0 the posting's number, 1 MFN, 2 tag, 3 occurrence,
- * 4 word number. Returns the number copied (fewer at the end), or a negative code. */
+ * 4 word number. Returns the number copied (fewer at the end), or a negative code:
+ * ISIS_READ_ERROR when the term's postings cannot all be read (a damaged postings
+ * file), and then nothing is copied. */
 ISIS_API int32_t IsisTrmPostingMap(int32_t space, int32_t slot, int32_t first, int32_t count, int32_t* postings);
 /* Copies the MFNs of postings first .. first + count - 1 of the current term into mfns.
- * Returns the number copied, or a negative code. */
+ * Returns the number copied, or a negative code as IsisTrmPostingMap. */
 ISIS_API int32_t IsisTrmMfnMap(int32_t space, int32_t slot, int32_t first, int32_t count, int32_t* mfns);
 
 /* Reads record mfn onto the shelf. 0 active; 1 logically deleted (on the shelf all the

@@ -5,7 +5,8 @@
  *
  * Texts are in the database code page, 866: no conversion happens here, except in
  * DosWin and WinDos. The library keeps nothing between calls; the caller owns every
- * buffer. Calls run on the caller's thread.
+ * buffer. Calls run on the caller's thread. No exception leaves a function, also not
+ * one thrown by an external function: a call that fails inside gives its error result.
  */
 #ifndef SCRIBA32_H
 #define SCRIBA32_H
@@ -47,7 +48,7 @@ SCRIBA32_API int32_t IsisFmtGet(char* buffer, const char* formatOrFile);
  * characters of its argument): the name itself or lib<name>.so, found without regard
  * to case first beside this library, loaded for each call; null or empty: external
  * calls write nothing. Returns the format's error code, 0 when none; output holds what
- * was written up to the error. */
+ * was written up to the error. 105 when memory runs out: output is then empty. */
 SCRIBA32_API int32_t IsisFmtNA(int32_t space, int32_t shelf, const char* format, char* output,
                                int32_t firstReferenceShelf, int32_t termSlot, int32_t lineWidth,
                                const char* libraryName);
@@ -62,8 +63,8 @@ SCRIBA32_API int32_t IsisFmtNA(int32_t space, int32_t shelf, const char* format,
  *     file (in the master file's directory; a name leading outside it finds nothing)
  *     whose code line begins with key
  * result: SCRIBA32_RESULT_SIZE bytes, emptied first; results are cut to fit. occurrence:
- * the occurrence for A without "#". Returns 0. This is also the form of every external
- * function that formats call. */
+ * the occurrence for A without "#". Returns 0; -1 when memory runs out (result empty).
+ * This is also the form of every external function that formats call. */
 SCRIBA32_API int32_t UNIFOR(int32_t space, int32_t shelf, int32_t termSlot, int32_t lineWidth, int32_t occurrence,
                             char* argument, char* result);
 

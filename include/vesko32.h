@@ -21,6 +21,13 @@
  *     same database: files are always opened for shared access.
  *   - Messages: a file that does not open is reported to the message handler
  *     (vesko_set_message_handler) besides the result.
+ *   - Failures inside: no exception leaves a function. A function that needs memory
+ *     and does not get it (or whose message handler throws) gives VESKO_NO_MEMORY, or
+ *     null where it returns a handle or a shared text; the functions that take no
+ *     memory (the record, field, writing and lock functions, the in-place text
+ *     utilities) cannot fail this way. Nothing on disk decides how much memory is taken:
+ *     every count and length read from a file is checked against what the file (or the
+ *     handle's area) can hold, and one that is larger is a damaged file.
  */
 #ifndef VESKO32_H
 #define VESKO32_H
@@ -58,6 +65,9 @@ extern "C" {
  * layout (a field added, removed, retagged or of another length; another MFN), or it was
  * built by isisnewrec. Writing it would break the stored record; nothing is written. */
 #define VESKO_LAYOUT_CHANGED (-5)
+/* Memory ran out inside the library (or the message handler threw) before the call was
+ * done: the dictionary and postings functions; see "Failures inside" above. */
+#define VESKO_NO_MEMORY (-6)
 
 /* ---------------------------------------------------------------------------
  * Sizes of the handle's fixed work areas.
@@ -182,7 +192,7 @@ VESKO_API void deleol(char* s);
  * only, 1 write only, 2 read and write, always shared. Allocates the handle's areas once.
  * Returns null after reporting the file that did not open (path + extension, and a
  * caption naming the kind) and freeing everything; the path with its extension must fit
- * in 255 characters. */
+ * in 255 characters. Null also when memory runs out. */
 VESKO_API MstHandle* isisinitmst(const char* path, int32_t mode);
 /* Closes both files and frees the handle. Returns 0; null does nothing. */
 VESKO_API int32_t isisclosemst(MstHandle* h);
@@ -293,7 +303,8 @@ VESKO_API int32_t isisunlock(MstHandle* h);
  * "1-3,5" gives "1,2,3,5", "T1-T3" gives "T1,T2,T3". An item is kept as written when its
  * sides' leading parts differ, a number part holds a non-digit or passes 32 bits, the
  * range runs backwards, or its expansion would bring the result past 1,000,000 numbers.
- * Empty items are dropped; an empty result is null. */
+ * Empty items are dropped; an empty result is null, and so is the result when memory
+ * runs out. */
 VESKO_API char* DECUMMULATION(const char* list);
 
 /* ---------------------------------------------------------------------------
@@ -326,8 +337,9 @@ VESKO_API char* DECUMMULATION(const char* list);
 #define VESKO_LEAF_READ_ERROR (-4)   /* a leaf or postings block could not be read, or what
                                         was read is damaged: keys not ascending, a leaf
                                         chain or segment chain that loops or ends before
-                                        the term's total, negative counts, a posting past
-                                        the data read */
+                                        the term's total, negative counts, a term's total
+                                        or a segment's count of postings above what the
+                                        postings file holds, a posting past the data read */
 
 /* The handle of an open inverted file. Its members stand in this order with natural
  * alignment; callers only read them. */
@@ -371,7 +383,8 @@ typedef struct TermHandle {
  * ".N01", ".L01", ".N02", ".L02" or ".IFP", text the path; files already opened are
  * closed), or when the control file is shorter than its two records or gives an order
  * outside 1 .. 18 (short terms) or 1 .. 7 (long terms), whose nodes would not fit 512
- * bytes ("Ошибка в файле словаря"). The handle has no current term. */
+ * bytes ("Ошибка в файле словаря"). Null also when memory runs out. The handle has no
+ * current term. */
 VESKO_API TermHandle* isisinitterm(const char* path);
 /* Closes the six files and frees the handle. Returns 0; null does nothing. */
 VESKO_API int32_t isiscloseterm(TermHandle* h);
@@ -380,7 +393,7 @@ VESKO_API int32_t isiscloseterm(TermHandle* h);
  * Returns 0 when that is a term, 1 when it is not: key then holds the smallest term above
  * it, or the empty text when there is none. The term in key (without trailing blanks)
  * becomes the current term. A negative code (VESKO_NODE_* or VESKO_LEAF_*) on a damaged or
- * unreadable file: key is emptied and there is no current term. */
+ * unreadable file: key is emptied and there is no current term; VESKO_NO_MEMORY. */
 VESKO_API int32_t isisfind(TermHandle* h, char* key);
 /* Moves to the next term in dictionary order and puts it into key (at least
  * VESKO_TERM_SIZE bytes, without trailing blanks). After isisfind the terms that follow
@@ -389,12 +402,13 @@ VESKO_API int32_t isisfind(TermHandle* h, char* key);
  * negative code as isisfind. */
 VESKO_API int32_t isisnxtterm(TermHandle* h, char* key);
 /* The number of postings of the current term: -1 when there is no current term or its
- * postings cannot be read (reported as above). */
+ * postings cannot be read (reported as above): a total above what the postings file
+ * holds is damage. VESKO_NO_MEMORY when memory runs out. */
 VESKO_API int32_t isisnposts(TermHandle* h);
 /* Moves to the next posting of the current term. Returns 0; -1 when there is no current
  * term, no posting is left, or the start of the postings cannot be read;
  * VESKO_LEAF_SEEK_ERROR or VESKO_LEAF_READ_ERROR when a later segment or block cannot be
- * read or is damaged. Segments that hold no postings are passed over. */
+ * read or is damaged; VESKO_NO_MEMORY. Segments that hold no postings are passed over. */
 VESKO_API int32_t isisnxtpost(TermHandle* h);
 /* A number of the current posting: what 1 MFN (1 .. 16777215), 2 tag (0 .. 65535),
  * 3 occurrence (0 .. 255), 4 word number (0 .. 65535). 0 for any other what, and when
@@ -428,14 +442,15 @@ VESKO_API int32_t DERIVO(const unsigned char* word);
  * the file's name part, Latin letters upper-cased, at most 10 characters. Any other
  * argument is the format itself, taken as it is, and the format name becomes "*".
  * Either text is cut at 15999 characters. Returns 0, or -1 when the file does not open
- * (the work area and the format name then stay as they were). */
+ * (the work area and the format name then stay as they were) or memory runs out. */
 VESKO_API int32_t IsisGetFmt(MstHandle* h, const char* formatOrFile);
 /* Formats the record in the record area with the loaded format into the first
  * formatting work area (member 10, VESKO_FORMAT_AREA_SIZE bytes, zero-terminated; the
  * carriage returns at its end dropped), in lines of lineWidth characters. t serves L
  * (the first posting of a term); with t null, L gives 0. REF reads other records into
  * buffers of its own and gives only active ones. Returns the format's error code, 0
- * when none; the area holds what was written up to an error. */
+ * when none; the area holds what was written up to an error. 105 when memory runs out:
+ * the area is then empty. */
 VESKO_API int32_t IsisFormat(MstHandle* h, TermHandle* t, int32_t lineWidth);
 
 #ifdef __cplusplus

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "export_guard.h"
 #include "message.h"
 #include "mst_layout.h"
 #include "query.h"
@@ -33,6 +34,7 @@ struct Space {
     bool loaded[ISIS_SHELVES] = {};
     std::unique_ptr<TermReader> terms;
     bool postingsRead = false;  // postings of the current term, read on first demand
+    bool postingsDamaged = false;
     std::vector<TermPosting> postings;
 
     void closeMaster() {
@@ -106,11 +108,12 @@ std::int32_t copyCut(const char* text, char* buffer, std::int32_t size) {
     return static_cast<std::int32_t>(n);
 }
 
-// Reads every posting of the reader's current term; false on a read error.
+// Reads every posting of the reader's current term; false on a read error. The reader
+// gives no count above what the postings file holds.
 bool readPostings(TermReader& reader, std::vector<TermPosting>* out) {
+    out->clear();
     std::int32_t count = reader.postingCount();
     if (count < 0) return false;
-    out->clear();
     out->reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         if (reader.nextPosting() != 0) return false;
@@ -119,13 +122,13 @@ bool readPostings(TermReader& reader, std::vector<TermPosting>* out) {
     return true;
 }
 
-// The current term's postings, read once per term.
+// The current term's postings, read once per term; null when they cannot be read.
 const std::vector<TermPosting>* currentPostings(Space* s) {
     if (!s->postingsRead) {
-        if (!readPostings(*s->terms, &s->postings)) s->postings.clear();
+        s->postingsDamaged = !readPostings(*s->terms, &s->postings);
         s->postingsRead = true;
     }
-    return &s->postings;
+    return s->postingsDamaged ? nullptr : &s->postings;
 }
 
 // A position in the dictionary: the term left in term, and the result of the read maps.
@@ -148,8 +151,10 @@ using namespace vesko;
 extern "C" {
 
 int32_t IsisAppNew(void) {
-    applications.push_back(std::make_unique<Application>());
-    return static_cast<int32_t>(applications.size());
+    return guarded(ISIS_NO_MEMORY, [] {
+        applications.push_back(std::make_unique<Application>());
+        return static_cast<int32_t>(applications.size());
+    });
 }
 
 int32_t IsisAppDelete(int32_t app) {
@@ -166,10 +171,12 @@ int32_t IsisAppAcTab(int32_t app, const char*) { return applicationOf(app) ? 0 :
 
 int32_t IsisSpaNew(int32_t app) {
     if (!applicationOf(app)) return ISIS_BAD_HANDLE;
-    auto space = std::make_unique<Space>();
-    space->app = app;
-    spaces.push_back(std::move(space));
-    return static_cast<int32_t>(spaces.size());
+    return guarded(ISIS_NO_MEMORY, [&] {
+        auto space = std::make_unique<Space>();
+        space->app = app;
+        spaces.push_back(std::move(space));
+        return static_cast<int32_t>(spaces.size());
+    });
 }
 
 int32_t IsisSpaDelete(int32_t space) {
@@ -191,28 +198,33 @@ int32_t IsisSpaMf(int32_t space, const char* path) {
     if (!s) return ISIS_BAD_HANDLE;
     if (!path) return ISIS_BAD_ARGUMENT;
     s->closeMaster();
-    s->masterPath = path;
-    MstOpenOptions options;
-    options.quiet = true;
-    options.keepDatabaseCodePage = true;
-    for (auto& shelf : s->shelf) {
-        shelf = openMasterFile(path, 0, options);
-        if (!shelf) {
-            s->closeMaster();
-            return ISIS_NOT_OPEN;
+    return guarded(ISIS_NO_MEMORY, [&] {
+        s->masterPath = path;
+        MstOpenOptions options;
+        options.quiet = true;
+        options.keepDatabaseCodePage = true;
+        for (auto& shelf : s->shelf) {
+            shelf = openMasterFile(path, 0, options);
+            if (!shelf) {
+                s->closeMaster();
+                return ISIS_NOT_OPEN;
+            }
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int32_t IsisSpaIf(int32_t space, const char* path) {
     Space* s = spaceOf(space);
     if (!s) return ISIS_BAD_HANDLE;
     if (!path) return ISIS_BAD_ARGUMENT;
-    s->invertedPath = path;
+    s->terms.reset();
     s->postingsRead = false;
-    s->terms = openTerms(path);
-    return s->terms ? 0 : ISIS_NOT_OPEN;
+    return guarded(ISIS_NO_MEMORY, [&] {
+        s->invertedPath = path;
+        s->terms = openTerms(path);
+        return s->terms ? 0 : ISIS_NOT_OPEN;
+    });
 }
 
 int32_t IsisSpaHeaderMap(int32_t space, char* header) {
@@ -220,9 +232,11 @@ int32_t IsisSpaHeaderMap(int32_t space, char* header) {
     if (!s) return ISIS_BAD_HANDLE;
     if (!header) return ISIS_BAD_ARGUMENT;
     std::memset(header, 0, ISIS_HEADER_SIZE);
-    std::string path = s->masterPath.empty() ? std::string() : s->masterPath + ".mst";
-    copyCut(path.c_str(), header + ISIS_HEADER_PATH_OFFSET, ISIS_HEADER_PATH_ROOM + 1);
-    return 0;
+    return guarded(ISIS_NO_MEMORY, [&] {
+        std::string path = s->masterPath.empty() ? std::string() : s->masterPath + ".mst";
+        copyCut(path.c_str(), header + ISIS_HEADER_PATH_OFFSET, ISIS_HEADER_PATH_ROOM + 1);
+        return 0;
+    });
 }
 
 int32_t IsisTrmReadMap(int32_t space, int32_t slot, char* term) {
@@ -230,11 +244,13 @@ int32_t IsisTrmReadMap(int32_t space, int32_t slot, char* term) {
     Space* s = termSlotOf(space, slot, &error);
     if (!s) return error;
     if (!term) return ISIS_BAD_ARGUMENT;
-    char key[VESKO_TERM_SIZE] = {};
-    copyCut(term, key, VESKO_TERM_SIZE);
-    std::int32_t moved = s->terms->find(key);
-    copyCut(key, term, ISIS_TERM_SIZE);
-    return afterMove(s, moved, term);
+    return guarded(ISIS_NO_MEMORY, [&] {
+        char key[VESKO_TERM_SIZE] = {};
+        copyCut(term, key, VESKO_TERM_SIZE);
+        std::int32_t moved = s->terms->find(key);
+        copyCut(key, term, ISIS_TERM_SIZE);
+        return afterMove(s, moved, term);
+    });
 }
 
 int32_t IsisTrmReadNext(int32_t space, int32_t slot, char* term) {
@@ -242,10 +258,12 @@ int32_t IsisTrmReadNext(int32_t space, int32_t slot, char* term) {
     Space* s = termSlotOf(space, slot, &error);
     if (!s) return error;
     if (!term) return ISIS_BAD_ARGUMENT;
-    char key[VESKO_TERM_SIZE] = {};
-    std::int32_t moved = s->terms->next(key);
-    copyCut(key, term, ISIS_TERM_SIZE);
-    return afterMove(s, moved, term);
+    return guarded(ISIS_NO_MEMORY, [&] {
+        char key[VESKO_TERM_SIZE] = {};
+        std::int32_t moved = s->terms->next(key);
+        copyCut(key, term, ISIS_TERM_SIZE);
+        return afterMove(s, moved, term);
+    });
 }
 
 int32_t IsisTrmPostingMap(int32_t space, int32_t slot, int32_t first, int32_t count, int32_t* postings) {
@@ -253,17 +271,21 @@ int32_t IsisTrmPostingMap(int32_t space, int32_t slot, int32_t first, int32_t co
     Space* s = termSlotOf(space, slot, &error);
     if (!s) return error;
     if (!postings || first < 1 || count < 0) return ISIS_BAD_ARGUMENT;
-    const std::vector<TermPosting>& all = *currentPostings(s);
-    std::int32_t copied = 0;
-    for (std::size_t i = static_cast<std::size_t>(first - 1); i < all.size() && copied < count; ++i, ++copied) {
-        int32_t* words = postings + static_cast<std::size_t>(copied) * ISIS_POSTING_WORDS;
-        words[0] = static_cast<int32_t>(i + 1);
-        words[1] = all[i].mfn;
-        words[2] = all[i].tag;
-        words[3] = all[i].occurrence;
-        words[4] = all[i].word;
-    }
-    return copied;
+    return guarded(ISIS_NO_MEMORY, [&] {
+        const std::vector<TermPosting>* all = currentPostings(s);
+        if (!all) return ISIS_READ_ERROR;
+        std::int32_t copied = 0;
+        for (std::size_t i = static_cast<std::size_t>(first - 1); i < all->size() && copied < count; ++i, ++copied) {
+            int32_t* words = postings + static_cast<std::size_t>(copied) * ISIS_POSTING_WORDS;
+            const TermPosting& p = (*all)[i];
+            words[0] = static_cast<int32_t>(i + 1);
+            words[1] = p.mfn;
+            words[2] = p.tag;
+            words[3] = p.occurrence;
+            words[4] = p.word;
+        }
+        return copied;
+    });
 }
 
 int32_t IsisTrmMfnMap(int32_t space, int32_t slot, int32_t first, int32_t count, int32_t* mfns) {
@@ -271,11 +293,14 @@ int32_t IsisTrmMfnMap(int32_t space, int32_t slot, int32_t first, int32_t count,
     Space* s = termSlotOf(space, slot, &error);
     if (!s) return error;
     if (!mfns || first < 1 || count < 0) return ISIS_BAD_ARGUMENT;
-    const std::vector<TermPosting>& all = *currentPostings(s);
-    std::int32_t copied = 0;
-    for (std::size_t i = static_cast<std::size_t>(first - 1); i < all.size() && copied < count; ++i)
-        mfns[copied++] = all[i].mfn;
-    return copied;
+    return guarded(ISIS_NO_MEMORY, [&] {
+        const std::vector<TermPosting>* all = currentPostings(s);
+        if (!all) return ISIS_READ_ERROR;
+        std::int32_t copied = 0;
+        for (std::size_t i = static_cast<std::size_t>(first - 1); i < all->size() && copied < count; ++i)
+            mfns[copied++] = (*all)[i].mfn;
+        return copied;
+    });
 }
 
 int32_t IsisRecRead(int32_t space, int32_t shelf, int32_t mfn) {
@@ -380,15 +405,22 @@ int32_t IsisSrcSearch(int32_t space, int32_t slot, const char* query, int32_t* h
     Application* app = applicationOf(s->app);
     std::memset(header, 0, ISIS_SEARCH_HEADER_SIZE);
     app->lastResult.clear();
-    std::unique_ptr<TermReader> reader = openTerms(s->invertedPath);
-    if (!reader) return ISIS_READ_ERROR;
-    TermReaderSource terms(*reader);
-    std::string why;
-    QueryResult result = runQuery(query, terms, &app->lastResult, &why);
-    if (result == QueryResult::Malformed) return ISIS_BAD_QUERY;
-    if (result != QueryResult::Ok) return ISIS_READ_ERROR;
-    header[1] = header[2] = static_cast<int32_t>(app->lastResult.size());
-    return header[2];
+    const std::int32_t found = guarded(ISIS_NO_MEMORY, [&] {
+        std::unique_ptr<TermReader> reader = openTerms(s->invertedPath);
+        if (!reader) return ISIS_READ_ERROR;
+        TermReaderSource terms(*reader);
+        std::string why;
+        QueryResult result = runQuery(query, terms, &app->lastResult, &why);
+        if (result == QueryResult::Malformed) return ISIS_BAD_QUERY;
+        if (result != QueryResult::Ok) return ISIS_READ_ERROR;
+        return static_cast<int32_t>(app->lastResult.size());
+    });
+    if (found < 0) {
+        app->lastResult.clear();
+        return found;
+    }
+    header[1] = header[2] = found;
+    return found;
 }
 
 int32_t IsisSrcMfnMap(int32_t app, int32_t, int32_t, int32_t first, int32_t last, int32_t* mfns) {

@@ -110,6 +110,11 @@ TEST(MasterFile, PointerAndLeaderRulesTable) {
          VESKO_DAMAGED, ""},
         {"entry past the data", atB, RawDatabase::record(2, 27, 24, 1, {{20, 2, 3}}, dataB), VESKO_DAMAGED, ""},
         {"negative field count", atB, RawDatabase::record(2, 18, 12, -1, {}, ""), VESKO_DAMAGED, ""},
+        // The largest counts and lengths a leader or an entry can state: refused before
+        // anything is read with them.
+        {"field count 32767", atB, RawDatabase::record(2, 27, 24, 32767, {{20, 0, 3}}, dataB), VESKO_DAMAGED, ""},
+        {"record length 32767", atB, RawDatabase::record(2, 32767, 24, 1, {{20, 0, 3}}, dataB), VESKO_DAMAGED, ""},
+        {"entry length 32767", atB, RawDatabase::record(2, 27, 24, 1, {{20, 0, 32767}}, dataB), VESKO_DAMAGED, ""},
         {"truncated record", atB, RawDatabase::record(2, 18 + 6 + 300, 24, 1, {{20, 0, 300}}, "short"),
          VESKO_IO_ERROR, ""},
     };

@@ -242,6 +242,12 @@ TEST_F(TermReaderTest, DamagedFilesGiveNegativeCodes) {
         {"postings at position 123", [](P& f) { f.setRoot(1, -f.leaf(1, 0, {{"ABC", 1, 123}})); }, "ABC", 0, -1},
         {"postings beyond the file", [](P& f) { f.setRoot(1, -f.leaf(1, 0, {{"ABC", 50, 0}})); }, "ABC", 0, -1},
         {"negative total", [](P& f) { f.segment(1, 0, 0, 0, -5, 1, {}); }, "ABC", 0, -1},
+        // Counts above what the postings file holds (one block: 63 postings at most).
+        {"total of 2^31 - 1", [](P& f) { f.segment(1, 0, 0, 0, INT32_MAX, 1, {}); }, "ABC", 0, -1},
+        {"total one above the file's room", [](P& f) { f.segment(1, 0, 0, 0, 64, 1, {}); }, "ABC", 0, -1},
+        {"first segment count of 2^31 - 1", [](P& f) { f.segment(1, 0, 0, 0, 1, INT32_MAX, {}); }, "ABC", 0, -1},
+        {"later segment count one above the rest of the file (11)",
+         [](P& f) { f.segment(1, 0, 1, 100, 3, 0, {}); f.segment(1, 100, 0, 0, 3, 12, {}); }, "ABC", 0, -4},
         {"segment chain that loops",
          [](P& f) { f.segment(1, 0, 1, 0, 3, 0, {}); }, "ABC", 0, -4},
         {"segment chain that loops over two segments",

@@ -9,6 +9,7 @@
 
 #include "codepage.h"
 #include "inverted_file_builder.h"
+#include "inverted_fixture.h"
 #include "test_database.h"
 
 namespace {
@@ -152,6 +153,49 @@ TEST_F(Isis32, SearchResultBelongsToTheApplication) {
     EXPECT_EQ(header[1], 0);
     EXPECT_EQ(IsisSrcMfnMap(app, 0, 0, 1, 4, mfns), 0);
     EXPECT_EQ(IsisSrcSearch(space, 0, "(U=53", header), ISIS_BAD_QUERY);
+}
+
+// A postings file whose counts say more than it holds is a damaged file: the term gives
+// ISIS_READ_ERROR through every path, and nothing is allocated for the count (under the
+// sanitizers an allocation of gigabytes would end the test; before the check, the
+// postings map reserved room for 2^31 postings and aborted).
+TEST(Isis32Damage, CountsAbovePostingsFileRoomAreReadErrors) {
+    using vesko::test::HandInvertedFile;
+    const std::vector<std::string> two = {HandInvertedFile::posting(1, 3, 1, 1), HandInvertedFile::posting(2, 3, 1, 1)};
+    struct Row {
+        const char* what;
+        std::int32_t total, count;  // of the term's only segment, which holds two postings
+        std::int32_t readMap;       // IsisTrmReadMap
+        std::int32_t postingMap;    // IsisTrmPostingMap and IsisTrmMfnMap, IsisSrcSearch
+    } rows[] = {
+        {"sound", 2, 2, 2, 2},
+        {"total 2^31 - 1", INT32_MAX, 2, ISIS_READ_ERROR, ISIS_READ_ERROR},
+        {"total one above the one block's room", 64, 2, ISIS_READ_ERROR, ISIS_READ_ERROR},
+        {"segment count 2^31 - 1", 2, INT32_MAX, ISIS_READ_ERROR, ISIS_READ_ERROR},
+        {"chain ends before the total", 3, 2, 3, ISIS_READ_ERROR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        HandInvertedFile f(5, 5);
+        f.setRoot(1, -f.leaf(1, 0, {{"U=53", 1, 0}}));
+        f.segment(1, 0, 0, 0, row.total, row.count, two);
+        f.save(dir.path("db"));
+        const int32_t app = IsisAppNew(), space = IsisSpaNew(app);
+        ASSERT_EQ(IsisSpaIf(space, dir.path("db").c_str()), 0);
+
+        char term[ISIS_TERM_SIZE] = "U=53";
+        EXPECT_EQ(IsisTrmReadMap(space, 0, term), row.readMap);
+        EXPECT_STREQ(term, "U=53");
+        int32_t postings[4 * ISIS_POSTING_WORDS] = {}, mfn = 0;
+        EXPECT_EQ(IsisTrmPostingMap(space, 0, 1, 4, postings), row.postingMap);
+        EXPECT_EQ(IsisTrmMfnMap(space, 0, 1, 1, &mfn), std::min(row.postingMap, 1));
+        int32_t header[ISIS_SEARCH_HEADER_SIZE / 4];
+        EXPECT_EQ(IsisSrcSearch(space, 0, "U=53", header), row.postingMap);
+        EXPECT_EQ(IsisTrmReadNext(space, 0, term), 0);  // the walk goes on to the end
+        EXPECT_STREQ(term, "");
+        IsisAppDelete(app);
+    }
 }
 
 }  // namespace
