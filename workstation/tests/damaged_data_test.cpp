@@ -379,9 +379,11 @@ void DamagedDataTest::aReaderWalksThroughDamagedData_data() {
     QTest::newRow("undamaged") << QString() << Damage::None << 0u << QByteArray() << Told::Nothing;
 
     // Every file of both databases, cut short, scrambled, emptied and missing. The
-    // classification is what the navigator shows: an unreadable one must be reported.
-    // The morphology database only widens keywords: without it they are searched as
-    // typed, which the reader does not see.
+    // libraries read damaged databases quietly: a record or term that cannot be read is
+    // passed over, and an unreadable classification leaves the tree empty without a word
+    // (a notice is owed there, like the one for a missing catalogue); a located index
+    // whose parents cannot be read is reported. The morphology database only widens
+    // keywords: without it they are searched as typed.
     const char* const extensions[] = {"mst", "xrf", "cnt", "n01", "l01", "n02", "l02", "ifp"};
     for (const char* database : {"UDC", "MORPH"}) {
         for (const char* extension : extensions) {
