@@ -233,8 +233,10 @@ constexpr int kNodesVisited = 5;
 
 // A search of each search type in the search window: the first dictionary term after a
 // key (or a typed notation where the type has no dictionary) with its full display, run.
-// The keywords go last, so that their many records fill the index list.
+// The keywords go last, so that their many records fill the index list. A damaged file
+// of search types may list a thousand: the walk tries the first maxTypes.
 void searchEveryType(QWidget* search, Reach* reach) {
+    constexpr int maxTypes = 8;
     auto* types = in<QComboBox>(search, "SearchTypeComboBox");
     auto* key = in<QLineEdit>(search, "FindKeyEdit");
     auto* dictionary = in<QTableWidget>(search, "DictionGrid");
@@ -242,7 +244,7 @@ void searchEveryType(QWidget* search, Reach* reach) {
     auto* menu = search->findChild<QMenu*>(QStringLiteral("PopupMenu"));
     auto* full = search->findChild<QAction*>(QStringLiteral("PopupFull"));
     QVERIFY(types && key && dictionary && terms && menu && full);
-    for (int type = types->count() - 1; type >= 0; --type) {
+    for (int type = std::min(types->count(), maxTypes) - 1; type >= 0; --type) {
         types->setCurrentIndex(type);
         emit types->activated(type);
         if (type == 0) key->setText(QStringLiteral("наук"));
