@@ -180,6 +180,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vesko)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vesko developers")
+# The licence: MIT (SPDX-License-Identifier: MIT); the package carries it in its copyright file.
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT "The Vesko developers <developers@vesko.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "library catalogue and UDC classification workstation")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -56,6 +56,12 @@ done
 grep -qx 'activate-noawait ldconfig' "$work/control/triggers" || fail "the package does not trigger ldconfig"
 
 dpkg-deb -x "$deb" "$work/root"
+# The licence: MIT (Debian's name for it is Expat) in the copyright file and the pkg-config files.
+grep -qx 'License: Expat' "$work/root/usr/share/doc/vesko/copyright" || fail "the copyright file does not give the licence"
+if grep -q 'All rights reserved' "$work/root/usr/share/doc/vesko/copyright"; then fail "the copyright file reserves every right"; fi
+for name in vesko32 scriba32 derivo isis32; do
+  grep -qx 'License: MIT' "$work/root$lib/pkgconfig/$name.pc" || fail "$name.pc names no licence"
+done
 if grep -rl --binary-files=text "$build" "$work/root" >"$work/leaks"; then
   fail "files of the package name the build tree: $(tr '\n' ' ' <"$work/leaks")"
 fi
