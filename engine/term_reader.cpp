@@ -34,6 +34,8 @@ constexpr std::int64_t kNodeCacheLimit = 1 << 20;
 // a term's postings as many as they fill.
 constexpr std::int64_t kWindowBlocks = 128;
 constexpr std::int64_t kHeaderReadBlocks = 8;
+// A seek reads a little ahead of each place it looks at: the next candidates often lie near.
+constexpr std::int64_t kSeekReadBlocks = 4;
 constexpr std::int64_t kPostingsPerBlock = (kPostingsBlockSize - kBlockLeadSize) / kPostingSize;  // 63
 // The highest position where a segment header (20 bytes) still fits in its block.
 constexpr std::int64_t kMaxSegmentPosition = (kPostingsBlockSize - kBlockLeadSize - kSegmentHeaderSize) / 4;
@@ -462,18 +464,21 @@ std::int32_t TermReader::postingCount() {
     return h_.posting_count;
 }
 
+// The inline path hands back: what it served came from this segment and block.
+void TermReader::takeOverFastPath() {
+    if (!fastNext_) return;
+    const std::int32_t served = h_.posting_number - numberAtSlow_;
+    segmentLeft_ -= served;
+    nextAt_ += static_cast<std::int64_t>(served) * kPostingSize;
+    fastNext_ = fastEnd_ = nullptr;
+}
+
 // Everything but the common case (the next posting in the same block, within the
 // window and the segment), which nextPosting() serves inline.
 std::int32_t TermReader::nextPostingSlow() {
     if (h_.current_tree == 0) return -1;
     if (postingCount() < 0) return -1;
-    // Take over from the inline path: what it served came from this segment and block.
-    if (fastNext_) {
-        const std::int32_t served = h_.posting_number - numberAtSlow_;
-        segmentLeft_ -= served;
-        nextAt_ += static_cast<std::int64_t>(served) * kPostingSize;
-        fastNext_ = fastEnd_ = nullptr;
-    }
+    takeOverFastPath();
     if (h_.posting_number >= h_.posting_count) return -1;
     // After damage the term has no posting left to give.
     auto stop = [&](std::int32_t code) {
@@ -511,6 +516,102 @@ std::int32_t TermReader::nextPostingSlow() {
     fastEnd_ = fastNext_ + more * kPostingSize;
     numberAtSlow_ = h_.posting_number;
     return 0;
+}
+
+// The posting k places after the next one to be read, within the current segment
+// (k < segmentLeft_): in the next one's block while it has room, then 63 to a block.
+// Null when its block cannot be read.
+const unsigned char* TermReader::postingAhead(std::int64_t k) {
+    std::int64_t block = nextBlock_, at = nextAt_;
+    if (at + kPostingSize > kPostingsBlockSize) {
+        ++block;
+        at = kBlockLeadSize;
+    }
+    const std::int64_t inFirst = (kPostingsBlockSize - at) / kPostingSize;
+    if (k < inFirst) {
+        at += k * kPostingSize;
+    } else {
+        k -= inFirst;
+        block += 1 + k / kPostingsPerBlock;
+        at = kBlockLeadSize + (k % kPostingsPerBlock) * kPostingSize;
+    }
+    if (!inWindow(block, at, kPostingSize, kSeekReadBlocks)) return nullptr;
+    return window_.get() + (block - windowBlock_) * kPostingsBlockSize + at;
+}
+
+std::int32_t TermReader::seekPosting(std::int32_t mfn) {
+    if (postingCount() < 0) return -1;
+    if (h_.posting_number > 0 && h_.posting && posting(1) >= mfn) return 0;
+    takeOverFastPath();
+    auto mfnAt = [](const unsigned char* p) { return p[0] << 16 | p[1] << 8 | p[2]; };
+    auto stop = [&](std::int32_t code) {
+        h_.posting = nullptr;
+        h_.posting_number = h_.posting_count;
+        return report(code);
+    };
+    while (h_.posting_number < h_.posting_count) {
+        if (segmentLeft_ == 0) {  // on to the next segment, as nextPosting() goes
+            std::int64_t block = getI32(h_.segment + kSegmentNextBlock);
+            std::int64_t position = getI32(h_.segment + kSegmentNextPosition);
+            if (block == 0 || chainLoops(block, position)) return stop(VESKO_LEAF_READ_ERROR);
+            if (std::int32_t r = readSegment(block, position); r < 0) return stop(r);
+            continue;
+        }
+        // The postings still to be read in this segment: [0, left) from the next one.
+        const std::int64_t left = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
+        const unsigned char* last = postingAhead(left - 1);
+        if (!last) return stop(VESKO_LEAF_READ_ERROR);
+        if (mfnAt(last) < mfn) {
+            // The whole segment lies below: passed over (no posting is current, and none
+            // below mfn will be again).
+            h_.posting = nullptr;
+            h_.posting_number += static_cast<std::int32_t>(left);
+            segmentLeft_ -= left;
+            continue;
+        }
+        // Galloping from the next posting: the first k with an MFN of mfn or more lies in
+        // (low, high]; then halving.
+        std::int64_t low = -1, high = 0, step = 1;
+        for (;;) {
+            if (high >= left - 1) {
+                high = left - 1;
+                break;
+            }
+            const unsigned char* p = postingAhead(high);
+            if (!p) return stop(VESKO_LEAF_READ_ERROR);
+            if (mfnAt(p) >= mfn) break;
+            low = high;
+            high = std::min(left - 1, high + step);
+            step *= 2;
+        }
+        while (high - low > 1) {
+            const std::int64_t middle = low + (high - low) / 2;
+            const unsigned char* p = postingAhead(middle);
+            if (!p) return stop(VESKO_LEAF_READ_ERROR);
+            if (mfnAt(p) >= mfn)
+                high = middle;
+            else
+                low = middle;
+        }
+        // Pass over the postings before it and read it as nextPosting() would.
+        std::int64_t at = nextAt_;
+        std::int64_t block = nextBlock_;
+        for (std::int64_t k = high; k > 0;) {  // the places of k postings, block by block
+            if (at + kPostingSize > kPostingsBlockSize) {
+                ++block;
+                at = kBlockLeadSize;
+            }
+            const std::int64_t inBlock = std::min(k, (kPostingsBlockSize - at) / kPostingSize);
+            at += inBlock * kPostingSize;
+            k -= inBlock;
+        }
+        nextBlock_ = block;
+        nextAt_ = at;
+        segmentLeft_ -= high;
+        h_.posting_number += static_cast<std::int32_t>(high);
+        return nextPostingSlow();
+    }
+    return -1;
 }
 
 }  // namespace vesko

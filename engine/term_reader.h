@@ -49,6 +49,13 @@ public:
         }
         return nextPostingSlow();
     }
+    // Moves on to the first posting of the term, from the current one on (from the first
+    // when none has been read yet), whose MFN is mfn or more: 0 when there is one (it is
+    // then the current posting, and nextPosting() goes on after it), -1 when there is
+    // none. A segment whose last MFN is below mfn is passed over whole, and within a
+    // segment (fixed-size postings sorted by MFN) the posting is found by galloping and
+    // halving, so only the blocks that can hold it are read.
+    std::int32_t seekPosting(std::int32_t mfn);
     // The numbers of a posting are stored most significant byte first.
     std::int32_t posting(std::int32_t what) const {
         const unsigned char* p = h_.posting;
@@ -80,6 +87,8 @@ private:
     static constexpr int kPostingBytes = 8;
     std::int32_t passShortTermBelow(const unsigned char* sought);
     std::int32_t nextPostingSlow();
+    void takeOverFastPath();
+    const unsigned char* postingAhead(std::int64_t k);
     void forgetPostings();
     std::int32_t readFirstSegment();
     std::int32_t readSegment(std::int64_t block, std::int64_t position);
