@@ -417,6 +417,7 @@ std::int32_t TermReader::readSegment(std::int64_t block, std::int64_t position) 
     if (getI32(header + kSegmentCount) < 0) return VESKO_LEAF_READ_ERROR;
     std::memcpy(h_.segment, header, kSegmentHeaderSize);
     segmentLeft_ = getI32(header + kSegmentCount);
+    segmentLastMfn_ = -1;
     fastNext_ = fastEnd_ = nullptr;
     nextBlock_ = block;
     nextAt_ = at + kSegmentHeaderSize;
@@ -518,25 +519,50 @@ std::int32_t TermReader::nextPostingSlow() {
     return 0;
 }
 
-// The posting k places after the next one to be read, within the current segment
-// (k < segmentLeft_): in the next one's block while it has room, then 63 to a block.
-// Null when its block cannot be read.
-const unsigned char* TermReader::postingAhead(std::int64_t k) {
-    std::int64_t block = nextBlock_, at = nextAt_;
-    if (at + kPostingSize > kPostingsBlockSize) {
-        ++block;
-        at = kBlockLeadSize;
+// The place of the posting k places after the next one to be read, within the current
+// segment (k < segmentLeft_): in the next one's block while it has room, then 63 to a
+// block. inFirst: how many postings the next one's block holds from it on.
+void TermReader::placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const {
+    *block = nextBlock_;
+    *at = nextAt_;
+    if (*at + kPostingSize > kPostingsBlockSize) {
+        ++*block;
+        *at = kBlockLeadSize;
     }
-    const std::int64_t inFirst = (kPostingsBlockSize - at) / kPostingSize;
-    if (k < inFirst) {
-        at += k * kPostingSize;
+    *inFirst = (kPostingsBlockSize - *at) / kPostingSize;
+    if (k < *inFirst) {
+        *at += k * kPostingSize;
     } else {
-        k -= inFirst;
-        block += 1 + k / kPostingsPerBlock;
-        at = kBlockLeadSize + (k % kPostingsPerBlock) * kPostingSize;
+        k -= *inFirst;
+        *block += 1 + k / kPostingsPerBlock;
+        *at = kBlockLeadSize + (k % kPostingsPerBlock) * kPostingSize;
     }
-    if (!inWindow(block, at, kPostingSize, kSeekReadBlocks)) return nullptr;
+}
+
+// The posting k places ahead (see placeAhead), read with a few blocks around it when the
+// window does not hold it; null when its block cannot be read.
+const unsigned char* TermReader::postingAhead(std::int64_t k) {
+    std::int64_t block, at, inFirst;
+    placeAhead(k, &block, &at, &inFirst);
+    const bool present =
+        block >= windowBlock_ && (block - windowBlock_) * kPostingsBlockSize + at + kPostingSize <= windowBytes_;
+    if (!present) {
+        // A block or two before it as well (never before the segment's next posting).
+        const std::int64_t first = block - std::min<std::int64_t>(k / kPostingsPerBlock, kSeekReadBlocks / 2);
+        if (!inWindow(first, 0, (block - first) * kPostingsBlockSize + at + kPostingSize, kSeekReadBlocks)) return nullptr;
+    }
     return window_.get() + (block - windowBlock_) * kPostingsBlockSize + at;
+}
+
+// The postings ahead, from k on, that the window holds (whole blocks of it): [*from, *to],
+// empty when *to < *from.
+void TermReader::windowAhead(std::int64_t k, std::int64_t* from, std::int64_t* to) const {
+    std::int64_t block, at, inFirst;
+    placeAhead(0, &block, &at, &inFirst);
+    auto firstOf = [&](std::int64_t b) { return b == block ? 0 : inFirst + (b - block - 1) * kPostingsPerBlock; };
+    const std::int64_t lastBlock = windowBlock_ + windowBytes_ / kPostingsBlockSize - 1;
+    *from = std::max(k, firstOf(std::max(windowBlock_, block)));
+    *to = lastBlock < block ? -1 : firstOf(lastBlock + 1) - 1;
 }
 
 std::int32_t TermReader::seekPosting(std::int32_t mfn) {
@@ -557,11 +583,15 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
             if (std::int32_t r = readSegment(block, position); r < 0) return stop(r);
             continue;
         }
-        // The postings still to be read in this segment: [0, left) from the next one.
+        // The postings still to be read in this segment: [0, left) from the next one. The
+        // segment's last MFN is read once per segment.
         const std::int64_t left = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
-        const unsigned char* last = postingAhead(left - 1);
-        if (!last) return stop(VESKO_LEAF_READ_ERROR);
-        if (mfnAt(last) < mfn) {
+        if (segmentLastMfn_ < 0) {
+            const unsigned char* last = postingAhead(left - 1);
+            if (!last) return stop(VESKO_LEAF_READ_ERROR);
+            segmentLastMfn_ = mfnAt(last);
+        }
+        if (segmentLastMfn_ < mfn) {
             // The whole segment lies below: passed over (no posting is current, and none
             // below mfn will be again).
             h_.posting = nullptr;
@@ -569,29 +599,40 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
             segmentLeft_ -= left;
             continue;
         }
-        // Galloping from the next posting: the first k with an MFN of mfn or more lies in
-        // (low, high]; then halving.
-        std::int64_t low = -1, high = 0, step = 1;
-        for (;;) {
-            if (high >= left - 1) {
-                high = left - 1;
-                break;
-            }
-            const unsigned char* p = postingAhead(high);
-            if (!p) return stop(VESKO_LEAF_READ_ERROR);
-            if (mfnAt(p) >= mfn) break;
-            low = high;
-            high = std::min(left - 1, high + step);
-            step *= 2;
-        }
+        // The first k with an MFN of mfn or more lies in (low, high]. MFNs spread evenly
+        // enough for a guess by interpolation to land near it; when a guess leaves more
+        // than half the range, the next step halves. Every posting in the window read for
+        // a guess narrows the range too, and once the window holds the boundary the rest
+        // is found in memory.
+        std::int64_t low = -1, high = left - 1;
+        std::int64_t lowMfn = h_.posting ? posting(1) : 0, highMfn = segmentLastMfn_;
+        bool interpolate = true;
         while (high - low > 1) {
-            const std::int64_t middle = low + (high - low) / 2;
-            const unsigned char* p = postingAhead(middle);
-            if (!p) return stop(VESKO_LEAF_READ_ERROR);
-            if (mfnAt(p) >= mfn)
-                high = middle;
-            else
-                low = middle;
+            std::int64_t middle = low + (high - low) / 2;
+            if (interpolate && highMfn > lowMfn)
+                middle = std::clamp(low + 1 + (mfn - lowMfn - 1) * (high - low) / (highMfn - lowMfn), low + 1, high - 1);
+            const std::int64_t before = high - low;
+            if (!postingAhead(middle)) return stop(VESKO_LEAF_READ_ERROR);
+            std::int64_t a, b;
+            windowAhead(low + 1, &a, &b);
+            a = std::min(a, middle);
+            b = std::max(std::min(b, high - 1), middle);
+            const std::int32_t mfnA = mfnAt(postingAhead(a)), mfnB = mfnAt(postingAhead(b));
+            if (mfnB < mfn) {
+                low = b;
+                lowMfn = mfnB;
+            } else if (mfnA >= mfn) {
+                high = a;
+                highMfn = mfnA;
+            } else {
+                low = a;
+                high = b;
+                while (high - low > 1) {
+                    const std::int64_t m = low + (high - low) / 2;
+                    (mfnAt(postingAhead(m)) >= mfn ? high : low) = m;
+                }
+            }
+            interpolate = !interpolate || 2 * (high - low) <= before;
         }
         // Pass over the postings before it and read it as nextPosting() would.
         std::int64_t at = nextAt_;
