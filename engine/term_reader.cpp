@@ -139,7 +139,7 @@ std::unique_ptr<TermReader> TermReader::open(const std::string& path, const Term
     h.current_tree = 0;
     storeShortName(h.database_name, path.c_str());
     // Nodes are read on every find: small node files are kept in memory whole.
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < 2 && options.holdNodes; ++t) {
         int fd = t == 0 ? h.n01_file : h.n02_file;
         struct stat info;
         if (::fstat(fd, &info) != 0 || info.st_size > kNodeCacheLimit) continue;

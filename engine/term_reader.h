@@ -18,6 +18,8 @@ struct TermReaderOptions {
     bool stripTrailingBlanks = true; // terms come back without the blanks that pad them
                                      // (else padded to 10 or 30 bytes)
     bool quiet = false;              // report nothing to the message handler
+    bool holdNodes = true;           // read small node files whole at opening (for many finds;
+                                     // a reader that finds once reads the nodes it passes)
 };
 
 // Results of TermReader::open besides 0.

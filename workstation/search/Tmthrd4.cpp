@@ -149,6 +149,7 @@ void TTrmMfnThread::Search() {
     options.upperCaseKey = false;
     options.stripTrailingBlanks = false;
     options.quiet = true;
+    options.holdNodes = false;  // one find per walk of the dictionary
     int opened = 0;
     std::unique_ptr<vesko::TermReader> reader = vesko::TermReader::open(pathStem_, options, &opened);
     if (!reader) {

@@ -14,7 +14,7 @@ namespace {
 // A line is read whole, beside the others, when it holds at most this many times the
 // postings of the smallest line (AND) or of line 0 (AND NOT); a larger one waits for the
 // candidates.
-constexpr std::int64_t kReadWholeFactor = 8;
+constexpr std::int64_t kReadWholeFactor = 4;
 
 // f(mfn) for every set bit, in ascending order.
 template <class F>
