@@ -34,6 +34,8 @@ constexpr std::int64_t kNodeCacheLimit = 1 << 20;
 // a term's postings as many as they fill.
 constexpr std::int64_t kWindowBlocks = 128;
 constexpr std::int64_t kHeaderReadBlocks = 8;
+// A seek reads a little ahead of each place it looks at: the next candidates often lie near.
+constexpr std::int64_t kSeekReadBlocks = 4;
 constexpr std::int64_t kPostingsPerBlock = (kPostingsBlockSize - kBlockLeadSize) / kPostingSize;  // 63
 // The highest position where a segment header (20 bytes) still fits in its block.
 constexpr std::int64_t kMaxSegmentPosition = (kPostingsBlockSize - kBlockLeadSize - kSegmentHeaderSize) / 4;
@@ -137,7 +139,7 @@ std::unique_ptr<TermReader> TermReader::open(const std::string& path, const Term
     h.current_tree = 0;
     storeShortName(h.database_name, path.c_str());
     // Nodes are read on every find: small node files are kept in memory whole.
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < 2 && options.holdNodes; ++t) {
         int fd = t == 0 ? h.n01_file : h.n02_file;
         struct stat info;
         if (::fstat(fd, &info) != 0 || info.st_size > kNodeCacheLimit) continue;
@@ -435,6 +437,7 @@ std::int32_t TermReader::readSegment(std::int64_t block, std::int64_t position) 
     if (count < 0 || count > postingRoom(block, at + kSegmentHeaderSize)) return VESKO_LEAF_READ_ERROR;
     std::memcpy(h_.segment, header, kSegmentHeaderSize);
     segmentLeft_ = count;
+    segmentLastMfn_ = -1;
     fastNext_ = fastEnd_ = nullptr;
     nextBlock_ = block;
     nextAt_ = at + kSegmentHeaderSize;
@@ -483,18 +486,21 @@ std::int32_t TermReader::postingCount() {
     return h_.posting_count;
 }
 
+// The inline path hands back: what it served came from this segment and block.
+void TermReader::takeOverFastPath() {
+    if (!fastNext_) return;
+    const std::int32_t served = h_.posting_number - numberAtSlow_;
+    segmentLeft_ -= served;
+    nextAt_ += static_cast<std::int64_t>(served) * kPostingSize;
+    fastNext_ = fastEnd_ = nullptr;
+}
+
 // Everything but the common case (the next posting in the same block, within the
 // window and the segment), which nextPosting() serves inline.
 std::int32_t TermReader::nextPostingSlow() {
     if (h_.current_tree == 0) return -1;
     if (postingCount() < 0) return -1;
-    // Take over from the inline path: what it served came from this segment and block.
-    if (fastNext_) {
-        const std::int32_t served = h_.posting_number - numberAtSlow_;
-        segmentLeft_ -= served;
-        nextAt_ += static_cast<std::int64_t>(served) * kPostingSize;
-        fastNext_ = fastEnd_ = nullptr;
-    }
+    takeOverFastPath();
     if (h_.posting_number >= h_.posting_count) return -1;
     // After damage the term has no posting left to give.
     auto stop = [&](std::int32_t code) {
@@ -532,6 +538,142 @@ std::int32_t TermReader::nextPostingSlow() {
     fastEnd_ = fastNext_ + more * kPostingSize;
     numberAtSlow_ = h_.posting_number;
     return 0;
+}
+
+// The place of the posting k places after the next one to be read, within the current
+// segment (k < segmentLeft_): in the next one's block while it has room, then 63 to a
+// block. inFirst: how many postings the next one's block holds from it on.
+void TermReader::placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const {
+    *block = nextBlock_;
+    *at = nextAt_;
+    if (*at + kPostingSize > kPostingsBlockSize) {
+        ++*block;
+        *at = kBlockLeadSize;
+    }
+    *inFirst = (kPostingsBlockSize - *at) / kPostingSize;
+    if (k < *inFirst) {
+        *at += k * kPostingSize;
+    } else {
+        k -= *inFirst;
+        *block += 1 + k / kPostingsPerBlock;
+        *at = kBlockLeadSize + (k % kPostingsPerBlock) * kPostingSize;
+    }
+}
+
+// The posting k places ahead (see placeAhead), read with a few blocks around it when the
+// window does not hold it; null when its block cannot be read.
+const unsigned char* TermReader::postingAhead(std::int64_t k) {
+    std::int64_t block, at, inFirst;
+    placeAhead(k, &block, &at, &inFirst);
+    const bool present =
+        block >= windowBlock_ && (block - windowBlock_) * kPostingsBlockSize + at + kPostingSize <= windowBytes_;
+    if (!present) {
+        // A block or two before it as well (never before the segment's next posting).
+        const std::int64_t first = block - std::min<std::int64_t>(k / kPostingsPerBlock, kSeekReadBlocks / 2);
+        if (!inWindow(first, 0, (block - first) * kPostingsBlockSize + at + kPostingSize, kSeekReadBlocks)) return nullptr;
+    }
+    return window_.get() + (block - windowBlock_) * kPostingsBlockSize + at;
+}
+
+// The postings ahead, from k on, that the window holds (whole blocks of it): [*from, *to],
+// empty when *to < *from.
+void TermReader::windowAhead(std::int64_t k, std::int64_t* from, std::int64_t* to) const {
+    std::int64_t block, at, inFirst;
+    placeAhead(0, &block, &at, &inFirst);
+    auto firstOf = [&](std::int64_t b) { return b == block ? 0 : inFirst + (b - block - 1) * kPostingsPerBlock; };
+    const std::int64_t lastBlock = windowBlock_ + windowBytes_ / kPostingsBlockSize - 1;
+    *from = std::max(k, firstOf(std::max(windowBlock_, block)));
+    *to = lastBlock < block ? -1 : firstOf(lastBlock + 1) - 1;
+}
+
+std::int32_t TermReader::seekPosting(std::int32_t mfn) {
+    if (postingCount() < 0) return -1;
+    if (h_.posting_number > 0 && h_.posting && posting(1) >= mfn) return 0;
+    takeOverFastPath();
+    auto mfnAt = [](const unsigned char* p) { return p[0] << 16 | p[1] << 8 | p[2]; };
+    auto stop = [&](std::int32_t code) {
+        h_.posting = nullptr;
+        h_.posting_number = h_.posting_count;
+        return report(code);
+    };
+    while (h_.posting_number < h_.posting_count) {
+        if (segmentLeft_ == 0) {  // on to the next segment, as nextPosting() goes
+            std::int64_t block = getI32(h_.segment + kSegmentNextBlock);
+            std::int64_t position = getI32(h_.segment + kSegmentNextPosition);
+            if (block == 0 || chainLoops(block, position)) return stop(VESKO_LEAF_READ_ERROR);
+            if (std::int32_t r = readSegment(block, position); r < 0) return stop(r);
+            continue;
+        }
+        // The postings still to be read in this segment: [0, left) from the next one. The
+        // segment's last MFN is read once per segment.
+        const std::int64_t left = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
+        if (segmentLastMfn_ < 0) {
+            const unsigned char* last = postingAhead(left - 1);
+            if (!last) return stop(VESKO_LEAF_READ_ERROR);
+            segmentLastMfn_ = mfnAt(last);
+        }
+        if (segmentLastMfn_ < mfn) {
+            // The whole segment lies below: passed over (no posting is current, and none
+            // below mfn will be again).
+            h_.posting = nullptr;
+            h_.posting_number += static_cast<std::int32_t>(left);
+            segmentLeft_ -= left;
+            continue;
+        }
+        // The first k with an MFN of mfn or more lies in (low, high]. MFNs spread evenly
+        // enough for a guess by interpolation to land near it; when a guess leaves more
+        // than half the range, the next step halves. Every posting in the window read for
+        // a guess narrows the range too, and once the window holds the boundary the rest
+        // is found in memory.
+        std::int64_t low = -1, high = left - 1;
+        std::int64_t lowMfn = h_.posting ? posting(1) : 0, highMfn = segmentLastMfn_;
+        bool interpolate = true;
+        while (high - low > 1) {
+            std::int64_t middle = low + (high - low) / 2;
+            if (interpolate && highMfn > lowMfn)
+                middle = std::clamp(low + 1 + (mfn - lowMfn - 1) * (high - low) / (highMfn - lowMfn), low + 1, high - 1);
+            const std::int64_t before = high - low;
+            if (!postingAhead(middle)) return stop(VESKO_LEAF_READ_ERROR);
+            std::int64_t a, b;
+            windowAhead(low + 1, &a, &b);
+            a = std::min(a, middle);
+            b = std::max(std::min(b, high - 1), middle);
+            const std::int32_t mfnA = mfnAt(postingAhead(a)), mfnB = mfnAt(postingAhead(b));
+            if (mfnB < mfn) {
+                low = b;
+                lowMfn = mfnB;
+            } else if (mfnA >= mfn) {
+                high = a;
+                highMfn = mfnA;
+            } else {
+                low = a;
+                high = b;
+                while (high - low > 1) {
+                    const std::int64_t m = low + (high - low) / 2;
+                    (mfnAt(postingAhead(m)) >= mfn ? high : low) = m;
+                }
+            }
+            interpolate = !interpolate || 2 * (high - low) <= before;
+        }
+        // Pass over the postings before it and read it as nextPosting() would.
+        std::int64_t at = nextAt_;
+        std::int64_t block = nextBlock_;
+        for (std::int64_t k = high; k > 0;) {  // the places of k postings, block by block
+            if (at + kPostingSize > kPostingsBlockSize) {
+                ++block;
+                at = kBlockLeadSize;
+            }
+            const std::int64_t inBlock = std::min(k, (kPostingsBlockSize - at) / kPostingSize);
+            at += inBlock * kPostingSize;
+            k -= inBlock;
+        }
+        nextBlock_ = block;
+        nextAt_ = at;
+        segmentLeft_ -= high;
+        h_.posting_number += static_cast<std::int32_t>(high);
+        return nextPostingSlow();
+    }
+    return -1;
 }
 
 }  // namespace vesko

@@ -18,6 +18,8 @@ struct TermReaderOptions {
     bool stripTrailingBlanks = true; // terms come back without the blanks that pad them
                                      // (else padded to 10 or 30 bytes)
     bool quiet = false;              // report nothing to the message handler
+    bool holdNodes = true;           // read small node files whole at opening (for many finds;
+                                     // a reader that finds once reads the nodes it passes)
 };
 
 // Results of TermReader::open besides 0.
@@ -49,6 +51,13 @@ public:
         }
         return nextPostingSlow();
     }
+    // Moves on to the first posting of the term, from the current one on (from the first
+    // when none has been read yet), whose MFN is mfn or more: 0 when there is one (it is
+    // then the current posting, and nextPosting() goes on after it), -1 when there is
+    // none. A segment whose last MFN is below mfn is passed over whole, and within a
+    // segment (fixed-size postings sorted by MFN) the posting is found by interpolation
+    // and halving, so only the blocks that can hold it are read.
+    std::int32_t seekPosting(std::int32_t mfn);
     // The numbers of a posting are stored most significant byte first.
     std::int32_t posting(std::int32_t what) const {
         const unsigned char* p = h_.posting;
@@ -80,6 +89,10 @@ private:
     static constexpr int kPostingBytes = 8;
     std::int32_t passShortTermBelow(const unsigned char* sought);
     std::int32_t nextPostingSlow();
+    void takeOverFastPath();
+    void placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const;
+    const unsigned char* postingAhead(std::int64_t k);
+    void windowAhead(std::int64_t k, std::int64_t* from, std::int64_t* to) const;
     void forgetPostings();
     std::int32_t readFirstSegment();
     std::int32_t readSegment(std::int64_t block, std::int64_t position);
@@ -102,6 +115,7 @@ private:
     std::int64_t windowBlock_ = 0, windowBytes_ = 0;
     std::int64_t nextBlock_ = 0, nextAt_ = 0;  // where the next posting begins
     std::int64_t segmentLeft_ = 0;             // postings left in the segment being read
+    std::int64_t segmentLastMfn_ = -1;         // its last MFN once a seek has read it
     // The inline path of nextPosting: the postings from fastNext_ up to fastEnd_ lie in
     // the window, in one block and within the segment and the term's total; numberAtSlow_
     // is the posting number when the slow path last handed over.

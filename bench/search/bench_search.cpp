@@ -26,10 +26,11 @@
 // words. Built once in the working directory (bench_search.*, bench_search.xapian/,
 // bench_search.fts5) and reused while bench_search.built names the same catalogue.
 //
-// Two queries: "broad", the stems of Zipf ranks 0, 2, 4, ..., 14 (each line holds 13 %
-// to 86 % of the records, and all three operators give a non-empty result), and
-// "spread", ranks 1, 5, 20, 60, 200, 600, 2000, 6000 (line sizes over three orders of
-// magnitude; AND finds nothing).
+// Three queries: "broad", the stems of Zipf ranks 0, 2, 4, ..., 14 (each line holds 13 %
+// to 86 % of the records, and all three operators give a non-empty result); "spread",
+// ranks 1, 5, 20, 60, 200, 600, 2000, 6000 (line sizes over three orders of magnitude;
+// AND finds nothing); and "rare-common", one word of 1 to 10 records (the first such from
+// the rarest stem on) and the stem of rank 0 truncated (some 860,000 records).
 //
 //   bench_search [rounds]   rounds of measurement after one warm-up round (default 7)
 #include <sqlite3.h>
@@ -289,23 +290,69 @@ void buildData() {
 // ---------------------------------------------------------------------------------------
 // The queries and the three ways of running them
 
+// A line of a query: the stem of a Zipf rank truncated, or one word alone.
+struct QueryLine {
+    int rank = 0;
+    std::string word;  // when not empty: this word (code page 866, without "K="), not truncated
+};
+
 struct Query {
     const char* name;
-    std::vector<int> ranks;  // the stems' Zipf ranks, in line order
+    std::vector<QueryLine> lines;
 };
 
-const Query kQueries[] = {
-    {"broad", {0, 2, 4, 6, 8, 10, 12, 14}},
-    {"spread", {1, 5, 20, 60, 200, 600, 2000, 6000}},
-};
+std::vector<QueryLine> stemLines(std::initializer_list<int> ranks) {
+    std::vector<QueryLine> lines;
+    for (int rank : ranks) lines.push_back({rank, {}});
+    return lines;
+}
 
 std::string stemOf(int rank) { return "K=" + vocabulary().stems[static_cast<std::size_t>(rank)]; }
+std::string termOf(const QueryLine& line) { return line.word.empty() ? stemOf(line.rank) : "K=" + line.word; }
 
-// A search line as the query window makes it: window text (code page 1251), quoted, "$".
-std::string searchLine(int rank) {
-    std::string s = stemOf(rank);
+// A search line as the query window makes it: window text (code page 1251), quoted, "$"
+// when truncated.
+std::string searchLine(const QueryLine& line) {
+    std::string s = termOf(line);
     vesko::dosToWin(s.data(), s.size());
-    return "\"" + s + "$\"";
+    return "\"" + s + (line.word.empty() ? "$\"" : "\"");
+}
+
+// The records of a term of the inverted file, or -1 when it is not there.
+int recordsOf(vesko::TermReader& reader, const std::string& term) {
+    char key[VESKO_TERM_SIZE] = {};
+    std::memcpy(key, term.data(), term.size());
+    if (reader.find(key) != 0) return -1;
+    std::set<std::int32_t> records;
+    while (reader.nextPosting() == 0) records.insert(reader.posting(1));
+    return static_cast<int>(records.size());
+}
+
+// The rare line of the third query: the first word, from the rarest stem on, found in 1 to
+// 10 records.
+QueryLine rareWord() {
+    vesko::TermReaderOptions options;
+    options.quiet = true;
+    int opened = 0;
+    auto reader = vesko::TermReader::open(kDatabase, options, &opened);
+    if (!reader) fail("the inverted file does not open");
+    const Vocabulary& v = vocabulary();
+    for (int rank = kStems - 1; rank >= 0; --rank)
+        for (int w = v.firstWord[static_cast<std::size_t>(rank)]; w < v.firstWord[static_cast<std::size_t>(rank) + 1]; ++w) {
+            const int n = recordsOf(*reader, "K=" + v.words[static_cast<std::size_t>(w)]);
+            if (n >= 1 && n <= 10) return {rank, v.words[static_cast<std::size_t>(w)]};
+        }
+    fail("no word of 1 to 10 records");
+    return {};
+}
+
+// "broad" and "spread", and "rare-common": a word of 1 to 10 records and the stem of Zipf
+// rank 0 (in some 860,000 records).
+std::vector<Query> makeQueries() {
+    std::vector<QueryLine> rareCommon = {rareWord(), {0, {}}};
+    return {{"broad", stemLines({0, 2, 4, 6, 8, 10, 12, 14})},
+            {"spread", stemLines({1, 5, 20, 60, 200, 600, 2000, 6000})},
+            {"rare-common", rareCommon}};
 }
 
 struct Outcome {
@@ -331,7 +378,7 @@ Outcome runEngine(const Query& q, int op, std::vector<std::int32_t>* hits = null
     const auto t0 = Clock::now();
     {
         veskoudc::SearchRun run;
-        for (int rank : q.ranks) run.addLine(searchLine(rank));
+        for (const QueryLine& line : q.lines) run.addLine(searchLine(line));
         run.setPathStem(absoluteStem());
         run.setOperator(op);
         run.setBitStep(veskoudc::SearchRun::kBitStep);
@@ -354,7 +401,9 @@ Outcome runXapian(Xapian::Database& db, const Query& q, int op) {
     const double cpu0 = processCpuMs();
     const auto t0 = Clock::now();
     std::vector<Xapian::Query> parts;
-    for (int rank : q.ranks) parts.emplace_back(Xapian::Query::OP_WILDCARD, stemOf(rank));
+    for (const QueryLine& line : q.lines)
+        parts.push_back(line.word.empty() ? Xapian::Query(Xapian::Query::OP_WILDCARD, stemOf(line.rank))
+                                          : Xapian::Query(termOf(line)));
     const Xapian::Query::op ops[] = {Xapian::Query::OP_OR, Xapian::Query::OP_AND, Xapian::Query::OP_AND_NOT};
     Xapian::Enquire enquire(db);
     enquire.set_query(Xapian::Query(ops[op], parts.begin(), parts.end()));
@@ -371,9 +420,13 @@ Outcome runXapian(Xapian::Database& db, const Query& q, int op) {
 
 std::string ftsQuery(const Query& q, int op) {
     std::string s;
-    for (std::size_t i = 0; i < q.ranks.size(); ++i) {
+    for (std::size_t i = 0; i < q.lines.size(); ++i) {
+        const QueryLine& line = q.lines[i];
         std::string term(1, '"');
-        term.append(ftsToken(vocabulary().stems[static_cast<std::size_t>(q.ranks[i])])).append("\"*");
+        if (line.word.empty())
+            term.append(ftsToken(vocabulary().stems[static_cast<std::size_t>(line.rank)])).append("\"*");
+        else
+            term.append(ftsToken(line.word)).append("\"");
         if (i == 0) {
             s = term;
             if (op == 2) s += " NOT (";
@@ -412,7 +465,7 @@ Outcome runWindow(veskoudc::Workstation& workstation, const Query& q, int op) {
     const double cpu0 = processCpuMs();
     const auto t0 = Clock::now();
     veskoudc::TMySearchForm form(workstation, nullptr);
-    for (int rank : q.ranks) form.addLine(searchLine(rank));
+    for (const QueryLine& line : q.lines) form.addLine(searchLine(line));
     form.setPathStem(absoluteStem());
     form.setOperator(op);
     form.setBitStep(veskoudc::SearchRun::kBitStep);
@@ -435,7 +488,7 @@ StopTrial stopTrial(veskoudc::Workstation& workstation, const Query& q, double d
     StopTrial t;
     TIntList result;
     veskoudc::TMySearchForm form(workstation, nullptr);
-    for (int rank : q.ranks) form.addLine(searchLine(rank));
+    for (const QueryLine& line : q.lines) form.addLine(searchLine(line));
     form.setPathStem(absoluteStem());
     form.setOperator(0);
     form.setBitStep(veskoudc::SearchRun::kBitStep);
@@ -468,7 +521,7 @@ StopParts stopParts(const Query& q, double delayMs) {
     StopParts parts;
     TIntList result;
     veskoudc::SearchRun run;
-    for (int rank : q.ranks) run.addLine(searchLine(rank));
+    for (const QueryLine& line : q.lines) run.addLine(searchLine(line));
     run.setPathStem(absoluteStem());
     run.setOperator(0);
     run.setBitStep(veskoudc::SearchRun::kBitStep);
@@ -537,7 +590,9 @@ double median(std::vector<double> v) {
 double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 // Terms that begin with the stem, walked as a worker walks them.
-int termsOf(int rank) {
+int termsOf(const QueryLine& line) {
+    if (!line.word.empty()) return 1;
+    const int rank = line.rank;
     vesko::TermReaderOptions options;
     options.quiet = true;
     int opened = 0;
@@ -583,21 +638,24 @@ int main(int argc, char** argv) {
     sqliteExec(sqlite, "PRAGMA mmap_size=4000000000; PRAGMA cache_size=-1000000;");
 
     // What each line holds, from one OR run of the line alone.
-    for (const Query& q : kQueries) {
-        std::printf("\nquery \"%s\": 8 truncated lines, stems of Zipf ranks", q.name);
-        for (int rank : q.ranks) std::printf(" %d", rank);
-        std::printf("\n  line  stem (FTS5 token)  terms  postings  records\n");
+    const std::vector<Query> queries = makeQueries();
+    for (const Query& q : queries) {
+        std::printf("\nquery \"%s\": %zu lines, Zipf ranks of their stems", q.name, q.lines.size());
+        for (const QueryLine& line : q.lines) std::printf(" %d%s", line.rank, line.word.empty() ? "" : " (a word)");
+        std::printf("\n  line  stem$ or word (FTS5 token)  terms  postings  records\n");
         int terms = 0;
-        for (std::size_t i = 0; i < q.ranks.size(); ++i) {
+        for (std::size_t i = 0; i < q.lines.size(); ++i) {
             std::vector<std::int32_t> hits;
-            const Query one{q.name, {q.ranks[i]}};
+            const QueryLine& line = q.lines[i];
+            const Query one{q.name, {line}};
             const Outcome o = runEngine(one, 0, &hits);
-            const int n = termsOf(q.ranks[i]);
+            const int n = termsOf(line);
             terms += n;
-            std::printf("  %4zu  %-17s  %5d  %8d  %7lld\n", i, ftsToken(vocabulary().stems[static_cast<std::size_t>(q.ranks[i])]).c_str(),
-                        n, hits[0], static_cast<long long>(o.count));
+            const std::string token = ftsToken(line.word.empty() ? vocabulary().stems[static_cast<std::size_t>(line.rank)] : line.word);
+            std::printf("  %4zu  %-27s  %5d  %8d  %7lld\n", i, (token + (line.word.empty() ? "*" : "")).c_str(), n, hits[0],
+                        static_cast<long long>(o.count));
         }
-        std::printf("  %.1f terms per line on average\n", terms / 8.0);
+        std::printf("  %.1f terms per line on average\n", terms / static_cast<double>(q.lines.size()));
     }
 
     // Interleaved: in every round each operator of each query in each way once, the ways'
@@ -612,7 +670,7 @@ int main(int argc, char** argv) {
     veskoudc::Workstation workstation;
     const CpuClock measuring = cpuClock();
     for (int round = 0; round <= rounds; ++round) {
-        for (const Query& q : kQueries) {
+        for (const Query& q : queries) {
             for (int op = 0; op < 3; ++op) {
                 for (int k = 0; k < kWays; ++k) {
                     const int way = (k + round + op) % kWays;
@@ -632,7 +690,7 @@ int main(int argc, char** argv) {
     const std::string measuringLoad = loadSince(measuring);
 
     bool allAgree = true;
-    for (const Query& q : kQueries) {
+    for (const Query& q : queries) {
         std::printf("\nquery \"%s\", %d rounds: milliseconds from run to the result, median (fastest) [processor ms, "
                     "median]\n  %-8s",
                     q.name, rounds, "");
@@ -671,7 +729,7 @@ int main(int argc, char** argv) {
 
     // The stop button during the OR query of the broad query, pressed at a third of its
     // run in the window.
-    const Query& broad = kQueries[0];
+    const Query& broad = queries[0];
     const double orMs = median(series[key(broad, 0, Window)].ms);
     const CpuClock stopping = cpuClock();
     std::vector<double> stopMs, partial, stoppedMs, finishMs;

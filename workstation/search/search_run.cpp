@@ -1,8 +1,204 @@
 #include "search/search_run.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "codepage.h"
 
 namespace veskoudc {
+
+namespace {
+
+// A line is read whole, beside the others, when it holds at most this many times the
+// postings of the smallest line (AND) or of line 0 (AND NOT); a larger one waits for the
+// candidates.
+constexpr std::int64_t kReadWholeFactor = 4;
+
+// f(mfn) for every set bit, in ascending order.
+template <class F>
+void forEachMfn(const TBitList& bits, F f) {
+    const std::uint8_t* bytes = bits.Bytes();
+    for (std::int32_t k = 0, n = bits.ByteCount(); k < n; ++k) {
+        if (bytes[k] == 0) continue;
+        for (std::int32_t j = 0; j < 8; ++j)
+            if (bits.Test(8 * k + j)) f(8 * k + j + 1);
+    }
+}
+
+std::int64_t countOf(const TBitList& bits) {
+    std::int64_t n = 0;
+    forEachMfn(bits, [&](std::int32_t) { ++n; });
+    return n;
+}
+
+}  // namespace
+
+// What the workers of a planned AND or AND NOT run read, and when (see search_run.h). The
+// workers call in from their threads; everything here is guarded by the mutex.
+class SearchRun::Plan final : public TTrmMfnThread::Plan {
+public:
+    // termLines[i]: line i has a worker. known: for AND the intersection of the
+    // references (when there are any); for AND NOT line 0 less the later references when
+    // line 0 is a reference, else the union of the later references (taken from line 0).
+    Plan(int op, const std::vector<bool>& termLines, const TBitList& known, bool haveKnown)
+        : op_(op), lines_(termLines.size()), known_(known), haveKnown_(haveKnown) {
+        for (std::size_t i = 0; i < termLines.size(); ++i) {
+            lines_[i].term = termLines[i];
+            if (termLines[i]) ++unsized_;
+        }
+        knownCount_ = haveKnown ? countOf(known_) : 0;
+    }
+
+    Turn sized(int line, std::int64_t postings, const std::atomic<bool>& terminated) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        setSize(line, postings);
+        Entry& e = lines_[static_cast<std::size_t>(line)];
+        // Line 0 of AND NOT is read whole whatever the others hold: it need not wait.
+        const bool first = op_ == AndNot && line == 0;
+        auto ready = [&] {
+            return stopped_ || empty_ || first || terminated.load(std::memory_order_relaxed) ||
+                   (decided_ && (e.role == Role::Whole ||
+                                 (candidates_ && nextProbe_ < probes_.size() && probes_[nextProbe_] == line)));
+        };
+        while (!ready()) changed_.wait_for(lock, std::chrono::milliseconds(2));
+        if (stopped_ || empty_ || terminated.load(std::memory_order_relaxed)) return Turn{false, nullptr};
+        if (first || e.role == Role::Whole) return Turn{};
+        ++probed_;
+        return Turn{true, candidates_};
+    }
+
+    void done(int line, const TBitList& bits) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Entry& e = lines_[static_cast<std::size_t>(line)];
+        if (e.size < 0) setSize(line, 0);
+        e.done = true;
+        e.bits = &bits;
+        if (stopped_ || empty_ || !decided_) return;
+        if (e.role == Role::Whole) {
+            if (--wholeLeft_ == 0) takeCandidates();
+        } else if (candidates_ && nextProbe_ < probes_.size() && probes_[nextProbe_] == line) {
+            narrow(bits);
+            ++nextProbe_;
+        }
+        changed_.notify_all();
+    }
+
+    void stop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+    int linesProbed() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return probed_;
+    }
+
+private:
+    enum class Role { Undecided, Whole, Probe };
+    struct Entry {
+        bool term = false;
+        std::int64_t size = -1;
+        Role role = Role::Undecided;
+        bool done = false;
+        const TBitList* bits = nullptr;  // the worker's, once done
+    };
+
+    // An empty line empties an AND at once, and so does an empty line 0 an AND NOT.
+    void setSize(int line, std::int64_t postings) {
+        lines_[static_cast<std::size_t>(line)].size = postings;
+        --unsized_;
+        if (postings == 0 && (op_ == And || line == 0)) empty_ = true;
+        if (!decided_ && !empty_ && unsized_ == 0) decide();
+        changed_.notify_all();
+    }
+
+    void decide() {
+        decided_ = true;
+        std::int64_t smallest = -1;
+        if (op_ == And) {
+            if (haveKnown_) smallest = knownCount_;
+            for (const Entry& e : lines_)
+                if (e.term && (smallest < 0 || e.size < smallest)) smallest = e.size;
+        } else {
+            smallest = lines_[0].term ? lines_[0].size : knownCount_;
+        }
+        if (smallest == 0) {
+            empty_ = true;
+            return;
+        }
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            Entry& e = lines_[i];
+            if (!e.term) continue;
+            const bool whole = (op_ == AndNot && i == 0) || e.size <= kReadWholeFactor * smallest;
+            e.role = whole ? Role::Whole : Role::Probe;
+            if (whole && !e.done) ++wholeLeft_;
+            if (!whole) probes_.push_back(static_cast<int>(i));
+        }
+        std::stable_sort(probes_.begin(), probes_.end(), [&](int a, int b) {
+            return lines_[static_cast<std::size_t>(a)].size < lines_[static_cast<std::size_t>(b)].size;
+        });
+        if (wholeLeft_ == 0) takeCandidates();
+    }
+
+    // Every line read whole is done: the candidates are what they leave possible.
+    void takeCandidates() {
+        if (probes_.empty()) return;
+        auto candidates = std::make_shared<std::vector<std::int32_t>>();
+        std::vector<const TBitList*> others;
+        const TBitList* from = nullptr;
+        if (op_ == And) {
+            for (const Entry& e : lines_)
+                if (e.role == Role::Whole) others.push_back(e.bits);
+            if (haveKnown_) others.push_back(&known_);
+            from = others.back();  // there is one: a line read whole or the references
+            others.pop_back();
+            forEachMfn(*from, [&](std::int32_t mfn) {
+                for (const TBitList* other : others)
+                    if (!other->Test(mfn - 1)) return;
+                candidates->push_back(mfn);
+            });
+        } else {
+            from = lines_[0].term ? lines_[0].bits : &known_;
+            for (std::size_t i = 1; i < lines_.size(); ++i)
+                if (lines_[i].role == Role::Whole) others.push_back(lines_[i].bits);
+            if (lines_[0].term && haveKnown_) others.push_back(&known_);
+            forEachMfn(*from, [&](std::int32_t mfn) {
+                for (const TBitList* other : others)
+                    if (other->Test(mfn - 1)) return;
+                candidates->push_back(mfn);
+            });
+        }
+        if (candidates->empty()) empty_ = true;
+        candidates_ = std::move(candidates);
+    }
+
+    // A probing line is done: AND keeps the candidates it holds, AND NOT those it does not.
+    void narrow(const TBitList& bits) {
+        auto narrowed = std::make_shared<std::vector<std::int32_t>>();
+        for (std::int32_t mfn : *candidates_)
+            if ((bits.Test(mfn - 1) != 0) == (op_ == And)) narrowed->push_back(mfn);
+        if (narrowed->empty()) empty_ = true;
+        candidates_ = std::move(narrowed);
+    }
+
+    const int op_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Entry> lines_;
+    const TBitList known_;
+    const bool haveKnown_;
+    std::int64_t knownCount_ = 0;
+    int unsized_ = 0;
+    bool decided_ = false, empty_ = false, stopped_ = false;
+    int wholeLeft_ = 0;
+    std::vector<int> probes_;  // the probing lines, smallest first
+    std::size_t nextProbe_ = 0;
+    int probed_ = 0;
+    std::shared_ptr<const std::vector<std::int32_t>> candidates_;
+};
 
 SearchRun::~SearchRun() {
     terminate();
@@ -57,6 +253,7 @@ void SearchRun::takeReference(std::size_t i, const TIntList& results) {
 SearchRun::State SearchRun::start() {
     mfnLimit_ = -1;
     references_ = 0;
+    linesProbed_ = 0;
     workersStarted_ = 0;
     finished_ = false;
     if (!result_) result_ = &ownResult_;
@@ -85,12 +282,20 @@ SearchRun::State SearchRun::start() {
     }
     // A worker gets its line upper-cased and in code page 866, as the inverted file holds its
     // terms, whatever the conversion switch says.
-    for (Line& line : lines_) {
+    plan_.reset();
+    if (evaluation_ == Evaluation::Planned && operator_ != Or && lines_.size() > 1) {
+        std::vector<bool> termLines;
+        for (const Line& line : lines_) termLines.push_back(!isReference(line));
+        plan_ = std::make_shared<Plan>(operator_, termLines, *accumulated_, references_ > 0);
+    }
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        Line& line = lines_[i];
         if (isReference(line)) continue;
         std::string key = line.text;
         vesko::upper1251(key.data(), key.size());
         vesko::winToDos(key.data(), key.size());
-        line.worker = std::make_unique<TTrmMfnThread>(pathStem_, mfnLimit_, bitStep_, key, hook_);
+        line.worker = std::make_unique<TTrmMfnThread>(pathStem_, mfnLimit_, bitStep_, key, hook_, plan_,
+                                                      static_cast<int>(i));
         ++workersStarted_;
     }
     return State::Running;
@@ -188,6 +393,8 @@ void SearchRun::finish() {
     if (mfnLimit_ == 0) accumulated_->SetSize(0);
     BitsToMfns(*accumulated_, *result_);
     for (Line& line : lines_) line.worker.reset();
+    linesProbed_ = plan_ ? plan_->linesProbed() : 0;
+    plan_.reset();
     accumulated_.reset();
     finished_ = true;
 }
@@ -201,6 +408,7 @@ void SearchRun::finishNow() {
 }
 
 void SearchRun::terminate() {
+    if (plan_) plan_->stop();
     for (Line& line : lines_)
         if (line.worker) line.worker->Terminate();
 }

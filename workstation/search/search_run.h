@@ -8,6 +8,15 @@
 // soon as a smaller set is known (the smallest set for AND, line 0's for AND NOT), and
 // workers still running skip the postings above it; at 0 they stop, and the result is
 // empty.
+//
+// AND and AND NOT are planned (unless the plain evaluation is asked for): every worker
+// first counts its line's postings, and the run chooses from the counts. Lines of a size
+// near the smallest (for AND NOT, near line 0's) are read whole, side by side, as above;
+// much larger lines wait, and then, smallest first, read only the postings of the MFNs
+// still possible (the candidates: for AND those in every line read so far, for AND NOT
+// those of line 0 that no line has taken away yet), seeking them in the postings rather
+// than reading everything. Once no candidate is left, the lines still waiting read
+// nothing. The result is the same either way.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +35,7 @@ class SearchRun {
 public:
     enum Operator { Or = 0, And = 1, AndNot = 2 };
     enum class State { Running, Finished };
+    enum class Evaluation { Planned, Plain };
 
     static constexpr std::int32_t kBitStep = 100000;
 
@@ -50,6 +60,8 @@ public:
     void setResultList(TIntList* result) { result_ = result; }
     // Given to every worker (see TTrmMfnThread::StartHook).
     void setStartHook(TTrmMfnThread::StartHook hook) { hook_ = std::move(hook); }
+    // Planned (the default) or plain reading of AND and AND NOT; OR is always plain.
+    void setEvaluation(Evaluation evaluation) { evaluation_ = evaluation; }
 
     // Takes in the references and starts a worker per term line. Finished when no worker
     // is needed: no lines, only references, or a result known to be empty already.
@@ -76,9 +88,12 @@ public:
     std::int32_t mfnLimit() const { return mfnLimit_; }
     int referenceCount() const { return references_; }
     int workersStarted() const { return workersStarted_; }
+    // The lines of a planned run that read only the candidates' postings (once finished).
+    int linesProbed() const { return linesProbed_; }
     const TIntList& result() const { return result_ ? *result_ : ownResult_; }
 
 private:
+    class Plan;
     struct Line {
         std::string text;
         TIntList* results = nullptr;
@@ -99,11 +114,14 @@ private:
     TIntList* result_ = nullptr;
     TIntList ownResult_;
     TTrmMfnThread::StartHook hook_;
+    Evaluation evaluation_ = Evaluation::Planned;
 
     std::int32_t mfnLimit_ = -1;
     int references_ = 0;
     int workersStarted_ = 0;
+    int linesProbed_ = 0;
     std::unique_ptr<TBitList> accumulated_;
+    std::shared_ptr<Plan> plan_;
     bool finished_ = false;
 };
 

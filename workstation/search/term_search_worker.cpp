@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "posting_probe.h"
 #include "term_reader.h"
 
 namespace veskoudc {
@@ -68,12 +69,19 @@ TermLine parseTermLine(const std::string& line) {
 }
 
 TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep,
-                             const std::string& line, StartHook hook)
-    : pathStem_(pathStem), line_(parseTermLine(line)), hook_(std::move(hook)), bits_(bitStep), mfnLimit_(mfnLimit) {
+                             const std::string& line, StartHook hook, std::shared_ptr<Plan> plan, int planLine)
+    : pathStem_(pathStem),
+      line_(parseTermLine(line)),
+      hook_(std::move(hook)),
+      plan_(std::move(plan)),
+      planLine_(planLine),
+      bits_(bitStep),
+      mfnLimit_(mfnLimit) {
     try {
         thread_ = std::thread(&TTrmMfnThread::Execute, this);
     } catch (const std::system_error&) {
         // No thread to be had: the line finds nothing, and the window sees it finished.
+        if (plan_) plan_->done(planLine_, bits_);
         running_.store(false, std::memory_order_release);
     }
 }
@@ -93,6 +101,7 @@ void TTrmMfnThread::Execute() {
     } catch (const std::bad_alloc&) {
         // Out of memory for the bits or the reader: the line keeps what it has marked.
     }
+    if (plan_) plan_->done(planLine_, bits_);
     running_.store(false, std::memory_order_release);
 }
 
@@ -103,48 +112,87 @@ bool TTrmMfnThread::wanted(std::int32_t tag) const {
     return std::find(first, first + tags.Count(), tag) != first + tags.Count();
 }
 
+void TTrmMfnThread::mark(std::int32_t mfn, std::int32_t& hits) {
+    bits_.SetBit(mfn - 1, true);
+    if (hits < INT32_MAX) hitCount_.store(++hits, std::memory_order_relaxed);
+}
+
+// Calls atTerm() with the reader on each term of the line in dictionary order: the term
+// itself, or every term that begins with it when the line is truncated.
+template <class AtTerm>
+void TTrmMfnThread::forEachTerm(vesko::TermReader& reader, AtTerm atTerm) {
+    const std::string& term = line_.term;
+    char key[VESKO_TERM_SIZE] = {};
+    std::memcpy(key, term.data(), term.size());
+    const std::int32_t found = reader.find(key);
+    if (found < 0 || (found == 1 && !line_.truncated)) return;
+    while (!terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0) {
+        if (std::strncmp(key, term.c_str(), term.size()) != 0) return;  // past the terms that begin with it
+        atTerm();
+        if (!line_.truncated || reader.next(key) != 0) return;
+    }
+}
+
 // The reading differs from the exports' in four ways: the key is taken as it is (the
 // window upper-cased the line), the terms keep the blanks that pad them, nothing is
 // reported (a file that does not open, or damage, simply ends the search), and segments
-// that hold no postings are passed over (the reader always does so).
+// that hold no postings are passed over (the reader always does so). In a planned run the
+// line's postings are counted first (one segment header per term), and the run may then
+// ask for nothing, or for the postings of a few MFNs only.
 void TTrmMfnThread::Search() {
-    const std::string& term = line_.term;
     // An empty term would begin every term of the dictionary: it finds nothing.
-    if (term.empty()) return;
+    if (line_.term.empty()) {
+        if (plan_) plan_->sized(planLine_, 0, terminated_);
+        return;
+    }
     vesko::TermReaderOptions options;
     options.upperCaseKey = false;
     options.stripTrailingBlanks = false;
     options.quiet = true;
+    options.holdNodes = false;  // one find per walk of the dictionary
     int opened = 0;
     std::unique_ptr<vesko::TermReader> reader = vesko::TermReader::open(pathStem_, options, &opened);
     if (!reader) {
         openResult_ = opened;
+        if (plan_) plan_->sized(planLine_, 0, terminated_);
         return;
     }
-    if (hook_) hook_(term);
+    if (hook_) hook_(line_.term);
 
-    char key[VESKO_TERM_SIZE] = {};
-    std::memcpy(key, term.data(), term.size());
-    const std::int32_t found = reader->find(key);
-    if (found < 0 || (found == 1 && !line_.truncated)) return;
+    std::shared_ptr<const std::vector<std::int32_t>> candidates;
+    if (plan_) {
+        std::int64_t postings = 0;
+        forEachTerm(*reader, [&] { postings += std::max<std::int32_t>(reader->postingCount(), 0); });
+        const Plan::Turn turn = plan_->sized(planLine_, postings, terminated_);
+        if (!turn.read) return;
+        candidates = turn.candidates;
+    }
 
     std::int32_t hits = 0;
     auto goOn = [this] {
         return !terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0;
     };
-    while (goOn()) {
-        if (std::strncmp(key, term.c_str(), term.size()) != 0) return;  // past the terms that begin with it
+    if (candidates) {
+        const std::int32_t* mfns = candidates->data();
+        forEachTerm(*reader, [&] {
+            vesko::probePostings(
+                *reader, mfns, candidates->size(),
+                [&](std::size_t i, std::int32_t tag) {
+                    if (wanted(tag)) mark(mfns[i], hits);
+                },
+                goOn);
+        });
+        return;
+    }
+    forEachTerm(*reader, [&] {
         while (!terminated_.load(std::memory_order_relaxed)) {
             const std::int32_t limit = mfnLimit_.load(std::memory_order_relaxed);
             if (limit == 0 || reader->nextPosting() != 0) break;
             const std::int32_t mfn = reader->posting(1);
             if (limit > 0 && mfn > limit) break;  // postings come in ascending MFN order
-            if (!wanted(reader->posting(2))) continue;
-            bits_.SetBit(mfn - 1, true);
-            if (hits < INT32_MAX) hitCount_.store(++hits, std::memory_order_relaxed);
+            if (wanted(reader->posting(2))) mark(mfn, hits);
         }
-        if (!line_.truncated || reader->next(key) != 0) return;
-    }
+    });
 }
 
 }  // namespace veskoudc

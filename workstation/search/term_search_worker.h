@@ -13,11 +13,17 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "search/bit_list.h"
 #include "search/int_list.h"
+
+namespace vesko {
+class TermReader;
+}
 
 namespace veskoudc {
 
@@ -39,11 +45,29 @@ public:
     // looked up (tests hold a worker there to decide what it sees next).
     using StartHook = std::function<void(const std::string& term)>;
 
+    // The workers of a planned run (AND or AND NOT, see SearchRun) first count their line's
+    // postings, then read what the run gives them to read. Called on the workers' threads.
+    class Plan {
+    public:
+        struct Turn {
+            bool read = true;  // false: nothing (the result is known, or the run stops)
+            // When given: only the postings of these MFNs (ascending) are wanted.
+            std::shared_ptr<const std::vector<std::int32_t>> candidates;
+        };
+        virtual ~Plan() = default;
+        // The line holds postings postings (0 when its file did not open); waits for the
+        // line's turn, or until terminated is set.
+        virtual Turn sized(int line, std::int64_t postings, const std::atomic<bool>& terminated) = 0;
+        // The worker is done and its bits are final. Called once, whether or not sized() was.
+        virtual void done(int line, const TBitList& bits) = 0;
+    };
+
     // Parses line (upper-case, code page 866), makes the bit list with bitStep, and starts
     // reading the inverted file of pathStem (the database path without extension) at once.
     // mfnLimit: -1 none, 0 stop, N > 0 skip postings above MFN N.
+    // With a plan, the worker is line planLine of the plan's run.
     TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep, const std::string& line,
-                  StartHook hook = nullptr);
+                  StartHook hook = nullptr, std::shared_ptr<Plan> plan = nullptr, int planLine = -1);
     // Asks the worker to terminate and waits for its thread.
     ~TTrmMfnThread();
     TTrmMfnThread(const TTrmMfnThread&) = delete;
@@ -73,11 +97,16 @@ public:
 private:
     void Execute();
     void Search();
+    template <class AtTerm>
+    void forEachTerm(vesko::TermReader& reader, AtTerm atTerm);
+    void mark(std::int32_t mfn, std::int32_t& hits);
     bool wanted(std::int32_t tag) const;
 
     const std::string pathStem_;
     const TermLine line_;
     StartHook hook_;
+    const std::shared_ptr<Plan> plan_;
+    const int planLine_;
     TBitList bits_;
     int openResult_ = 0;
 

@@ -238,24 +238,25 @@ TEST_F(DamagedFilesTest, DamageEndsTheSearchWithWhatWasReadBefore) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+// Polls the run (a millisecond apart) until done() holds; false when it never does within
+// half a minute, so that a fault fails the test instead of hanging it.
+template <class Done>
+bool pollUntil(SearchRun& run, Done done) {
+    for (int i = 0; i < 30000 && !done(); ++i) {
+        run.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+bool runToEnd(SearchRun& run) {
+    if (run.start() == SearchRun::State::Finished) return true;
+    return pollUntil(run, [&] { return run.finished(); });
+}
+
 class SearchRunTest : public ::testing::Test {
 protected:
     void SetUp() override { buildInvertedFile(stem, {}); }
-
-    // Polls the run (a millisecond apart) until done() holds; false when it never does
-    // within half a minute, so that a fault fails the test instead of hanging it.
-    template <class Done>
-    static bool pollUntil(SearchRun& run, Done done) {
-        for (int i = 0; i < 30000 && !done(); ++i) {
-            run.poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    static bool runToEnd(SearchRun& run) {
-        if (run.start() == SearchRun::State::Finished) return true;
-        return pollUntil(run, [&] { return run.finished(); });
-    }
 
     TempDir dir;
     std::string stem = dir.path("db");
@@ -356,7 +357,8 @@ TEST_F(SearchRunTest, AnEmptyLineStopsTheOtherWorkers) {
     }
 }
 
-// A smaller set, once known, bounds what the held worker reads.
+// A smaller set, once known, bounds what the held worker reads (in the plain evaluation:
+// a planned run waits for the held line's size before reading any other).
 TEST_F(SearchRunTest, TheLimitFallsToTheSmallerSet) {
     struct Row {
         const char* name;
@@ -380,6 +382,7 @@ TEST_F(SearchRunTest, TheLimitFallsToTheSmallerSet) {
         run.addLine(row.held);
         run.setPathStem(stem);
         run.setOperator(row.op);
+        run.setEvaluation(SearchRun::Evaluation::Plain);
         ASSERT_EQ(run.start(), SearchRun::State::Running);
         ASSERT_TRUE(pollUntil(run, [&] { return run.mfnLimit() == row.limit; }));
         EXPECT_EQ(run.worker(1)->MfnLimit(), row.limit);
@@ -460,6 +463,155 @@ TEST_F(SearchRunTest, FinishingNowStopsAndCombines) {
     EXPECT_EQ(run.hitCount(1), 0);
     EXPECT_EQ(itemsOf(run.result()), (Mfns{1, 2, 3}));
 }
+
+// The planned evaluation of AND and AND NOT against the plain one, on lines of very
+// different sizes, in two layouts: as built, and in segments of 70 postings (across
+// blocks) each behind an empty segment.
+class PlannedRunTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        std::vector<std::tuple<std::string, int, int>> postings;
+        auto add = [&](const std::string& term, int mfn, int tag) { postings.emplace_back(term, mfn, tag); };
+        for (int mfn = 1; mfn <= 3000; ++mfn) {
+            add("K=BIG", mfn, 200);
+            if (mfn % 3 == 0) add("K=BIG", mfn, 210);  // a second posting of the record
+            add("K=HUGEA", mfn, 200);
+            if (mfn % 2 == 0) add("K=HUGEB", mfn, 200);
+            if (mfn % 5 == 0) add("K=HUGEC", mfn, 210);
+            if (mfn % 10 == 0) add("K=MID", mfn, mfn % 20 == 0 ? 200 : 210);
+            if (mfn <= 600) add(mfn % 2 ? "K=ODD" : "K=EVEN", mfn, 200);
+        }
+        for (int mfn = 3001; mfn <= 4000; ++mfn) add("K=HUGED", mfn, 200);
+        for (int mfn = 3500; mfn <= 3600; ++mfn) add("K=LATE", mfn, 200);
+        for (const std::string term : {"K=FEW", "K=SAME"}) {
+            for (int mfn : {7, 700, 1500, 2999, 5000}) add(term, mfn, 200);
+            add(term, 1500, 210);
+        }
+        add("K=ONE", 1234, 300);
+        buildInvertedFile(stem, GetParam() ? InvertedFileOptions{18, 7, 70, true} : InvertedFileOptions{}, postings);
+    }
+    TempDir dir;
+    std::string stem = dir.path("db");
+};
+
+TEST_P(PlannedRunTest, FindsWhatThePlainScanFinds) {
+    TIntList earlier;  // #1
+    for (std::int32_t mfn : {7, 1234, 2999, 4500}) earlier.Add(mfn);
+    const std::string big = "\"K=BIG\"", huge = "\"K=HUGE$\"", few = "\"K=FEW\"", mid = "\"K=MID\"";
+    Mfns tens, oddTensOfThree, late, bigLessFew;
+    for (int mfn = 10; mfn <= 3000; mfn += 10) tens.push_back(mfn);
+    for (int mfn = 30; mfn <= 3000; mfn += 60) oddTensOfThree.push_back(mfn);
+    for (int mfn = 3500; mfn <= 3600; ++mfn) late.push_back(mfn);
+    for (int mfn = 1; mfn <= 3000; ++mfn)
+        if (mfn != 7 && mfn != 700 && mfn != 1500 && mfn != 2999 && mfn != 1234) bigLessFew.push_back(mfn);
+    struct Row {
+        const char* name;
+        int op;
+        std::vector<std::string> lines;
+        Mfns result;
+        int probed;  // lines that the planned run reads for the candidates only
+    };
+    const SearchRun::Operator And = SearchRun::And, AndNot = SearchRun::AndNot;
+    const Row rows[] = {
+        {"a line of one record", And, {"\"K=ONE\"", big}, {1234}, 1},
+        {"one record, not in the other line", And, {"\"K=ONE\"", mid}, {}, 1},
+        {"a few records against a truncated line", And, {few, huge}, {7, 700, 1500, 2999}, 1},
+        {"merging where the candidates are many", And, {mid, huge}, tens, 1},
+        {"several large lines, smallest first", And, {huge, big, few, mid}, {700, 1500}, 3},
+        {"disjoint lines", And, {"\"K=ODD\"", "\"K=EVEN\"", big}, {}, 0},
+        {"disjoint by their ranges", And, {"\"K=LATE\"", big}, {}, 1},
+        {"identical lines", And, {few, "\"K=SAME\"", big}, {7, 700, 1500, 2999}, 1},
+        {"the same line twice", And, {few, few, huge}, {7, 700, 1500, 2999}, 1},
+        {"an absent term", And, {"\"K=NONE\"", big}, {}, 0},
+        {"an empty term", And, {"\"\"", few, big}, {}, 0},
+        {"tags: the record's second posting", And, {few, "\"K=BIG\"/(210)"}, {1500}, 1},
+        {"tags on both lines", And, {"\"K=MID\"/(210)", "\"K=BIG\"/(210)", huge}, oddTensOfThree, 2},
+        {"a scope that leaves nothing", And, {"\"K=FEW\"/(300)", big}, {}, 0},
+        {"the limit of a reference", And, {"#1", big, huge}, {7, 1234, 2999}, 2},
+        {"AND NOT: a few records less a large line", AndNot, {few, big}, {5000}, 1},
+        {"AND NOT: one record less two lines", AndNot, {"\"K=ONE\"", "\"K=HUGEC\"", mid}, {1234}, 2},
+        {"AND NOT: less lines in tags", AndNot, {few, "\"K=BIG\"/(210)", "\"K=HUGEC\"/(200)"}, {7, 700, 2999, 5000}, 2},
+        {"AND NOT: candidates used up", AndNot, {"\"K=ONE\"", huge, big, "\"K=HUGED\""}, {}, 2},
+        {"AND NOT: merging where the candidates are many", AndNot, {mid, "\"K=HUGEC\"/(200)", huge}, {}, 1},
+        {"AND NOT: identical lines", AndNot, {few, "\"K=SAME\"", big}, {}, 0},
+        {"AND NOT: disjoint lines", AndNot, {"\"K=LATE\"", big, "\"K=ODD\""}, late, 1},
+        {"AND NOT: an empty line 0", AndNot, {"\"K=NONE\"", big}, {}, 0},
+        {"AND NOT: an empty line to take away", AndNot, {few, "\"K=NONE\"", big}, {5000}, 1},
+        {"AND NOT: a large line 0", AndNot, {big, few, "\"K=ONE\""}, bigLessFew, 0},
+        {"AND NOT: a reference less lines", AndNot, {"#1", big, "\"K=HUGED\""}, {4500}, 2},
+    };
+    MessageCatcher messages;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mfns results[2];
+        int probed[2] = {};
+        for (SearchRun::Evaluation evaluation : {SearchRun::Evaluation::Plain, SearchRun::Evaluation::Planned}) {
+            SearchRun run;
+            for (const std::string& line : row.lines) run.addLine(line, line == "#1" ? &earlier : nullptr);
+            run.setPathStem(stem);
+            run.setOperator(row.op);
+            run.setBitStep(16);
+            run.setEvaluation(evaluation);
+            ASSERT_TRUE(runToEnd(run));
+            const int i = evaluation == SearchRun::Evaluation::Planned;
+            results[i] = itemsOf(run.result());
+            probed[i] = run.linesProbed();
+        }
+        EXPECT_EQ(results[0], row.result);
+        EXPECT_EQ(results[1], row.result);
+        EXPECT_EQ(probed[0], 0);
+        EXPECT_EQ(probed[1], row.probed);
+    }
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// Stopped while a worker is held at its start, both evaluations finish with the same
+// partial result: nothing for AND, line 0's set for AND NOT (line 0 reads at once).
+TEST_P(PlannedRunTest, StoppingMidwayKeepsTheSameResult) {
+    struct Row {
+        const char* name;
+        int op;
+        std::vector<std::string> lines;
+        std::string held;
+        Mfns result;
+    };
+    const Row rows[] = {
+        {"AND, the large line held", SearchRun::And, {"\"K=FEW\"", "\"K=BIG\""}, "K=BIG", {}},
+        {"AND, the small line held", SearchRun::And, {"\"K=FEW\"", "\"K=BIG\""}, "K=FEW", {}},
+        {"AND NOT, a line to take away held", SearchRun::AndNot, {"\"K=FEW\"", "\"K=BIG\""}, "K=BIG",
+         {7, 700, 1500, 2999, 5000}},
+        {"AND NOT, line 0 held", SearchRun::AndNot, {"\"K=FEW\"", "\"K=BIG\""}, "K=FEW", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (SearchRun::Evaluation evaluation : {SearchRun::Evaluation::Plain, SearchRun::Evaluation::Planned}) {
+            SCOPED_TRACE(evaluation == SearchRun::Evaluation::Plain ? "plain" : "planned");
+            auto gate = std::make_shared<WorkerGate>(std::set<std::string>{row.held});
+            SearchRun run;
+            OpenGateOnExit opener{gate};
+            run.setStartHook(WorkerGate::hookOf(gate));
+            for (const std::string& line : row.lines) run.addLine(line);
+            run.setPathStem(stem);
+            run.setOperator(row.op);
+            run.setEvaluation(evaluation);
+            ASSERT_EQ(run.start(), SearchRun::State::Running);
+            // Line 0 of AND NOT, when not held, finishes first (the planned run does not hold it).
+            if (row.op == SearchRun::AndNot && row.held != "K=FEW") {
+                ASSERT_TRUE(pollUntil(run, [&] { return run.hitCount(0) >= 0; }));
+            }
+            run.terminate();
+            gate->open();
+            ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
+            EXPECT_EQ(itemsOf(run.result()), row.result);
+            EXPECT_EQ(run.linesProbed(), 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PlannedRunTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& layout) {
+                             return layout.param ? "SegmentsOf70BehindEmptyOnes" : "AsBuilt";
+                         });
 
 }  // namespace
 }  // namespace veskoudc
