@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTreeWidget>
 
 #include "search/search_window.h"
 #include "search/progress_window.h"
@@ -79,6 +80,13 @@ QWidget* startWorkstation(const QStringList& arguments) {
     connectSearchWindow(search, navigator, progress);
     if (problem.isEmpty()) {
         navigator->BuildTree();
+        // The database library opens damaged or missing files quietly; an empty tree is
+        // where the reader sees it, so the navigator says which database gave nothing.
+        if (navigator->UdcTreeView->topLevelItemCount() == 0) {
+            const CatalogueEntry& first = workstation->databases.catalogue.front();
+            navigator->showNothingOpened(workstation->message(145) +
+                                         QString::fromStdString(first.masterDirectory + first.name));
+        }
     } else {
         navigator->showNothingOpened(problem);
     }

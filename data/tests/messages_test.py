@@ -16,13 +16,13 @@ LINES = 736
 # (19); the query, its operator words
 # (37-39), truncation (42, 43), result and history (30-55); pop-up help (58); the search page,
 # window hint (60, 62); the progress window's stop (136); message boxes: caption of warnings,
-# missing catalogue, caption of errors, empty catalogue, path too long, help file unreadable, full history, full query, empty query
-# (138-148); grid headers (176-183, 208, 709); pop-up copy, font, full display (196, 638, 639),
+# missing catalogue, caption of errors, empty catalogue, path too long, help file unreadable, full history, an empty
+# classification tree, full query, empty query (138-148); grid headers (176-183, 208, 709); pop-up copy, font, full display (196, 638, 639),
 # a format error in the full display (640);
 # complex and sequential search (306, 307); the scope word of a query description (637); the
 # search window's caption and close button (714, 715); the navigator and its windows (716-735),
 # a notation too long to be located (732); the last line of record contents that were cut (713).
-USED = {*range(1, 5), *range(7, 20), *range(30, 56), 58, 60, 62, 136, *range(138, 145),
+USED = {*range(1, 5), *range(7, 20), *range(30, 56), 58, 60, 62, 136, *range(138, 146),
         147, 148, 176, 177, *range(180, 184), 196, 208, 306, 307, *range(637, 641), 709,
         *range(713, 736)}
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -195,6 +196,8 @@ struct Reach {
     int listEntries = 0;
     int selectedWindows = 0;
     QString helpText;
+    bool treeEmpty = false;
+    QString treeNotice;  // what the navigator says on the tree's page, when it says anything
 };
 
 // Opens node and every branch below it, closing each again once it has been read, as a
@@ -279,6 +282,10 @@ void walk(ModalAnswerer& answerer, const QPointer<QWidget>& navigator, Reach* re
     auto* tree = in<QTreeWidget>(navigator, "UdcTreeView");
     auto* indexList = in<QListWidget>(navigator, "TesCheckListBox");
     QVERIFY(tabs && tree && indexList);
+    reach->treeEmpty = tree->topLevelItemCount() == 0;
+    if (auto* notice = in<QLabel>(navigator, "NoDatabaseLabel"); notice && notice->isVisibleTo(navigator)) {
+        reach->treeNotice = notice->text();
+    }
 
     // A fragment of the classification: a search of each type, whose last result fills
     // the index list; two of its entries are chosen.
@@ -382,8 +389,8 @@ void DamagedDataTest::aReaderWalksThroughDamagedData_data() {
 
     // Every file of both databases, cut short, scrambled, emptied and missing. The
     // libraries read damaged databases quietly: a record or term that cannot be read is
-    // passed over, and an unreadable classification leaves the tree empty without a word
-    // (a notice is owed there, like the one for a missing catalogue); a located index
+    // passed over, and an unreadable classification leaves the tree empty with a notice on
+    // the navigator's tree page (checked for every case below); a located index
     // whose parents cannot be read is reported. The morphology database only widens
     // keywords: without it they are searched as typed.
     const char* const extensions[] = {"mst", "xrf", "cnt", "n01", "l01", "n02", "l02", "ifp"};
@@ -499,6 +506,8 @@ void DamagedDataTest::aReaderWalksThroughDamagedData() {
                              .arg(messages.size())
                       << (messages.isEmpty() ? QString() : QStringLiteral(", first: ") + messages.first());
     QVERIFY2(answerer.otherWindows().isEmpty(), qPrintable(answerer.otherWindows().join(QLatin1Char(' '))));
+    // Damage that leaves the tree empty is never silent: the navigator says so.
+    if (reach.treeEmpty) QVERIFY2(!reach.treeNotice.isEmpty(), "an empty tree without a word");
     switch (told) {
         case Told::Nothing:
             QCOMPARE(messages, QStringList());
