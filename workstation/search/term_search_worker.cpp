@@ -1,6 +1,7 @@
 #include "search/term_search_worker.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -19,19 +20,14 @@ std::int32_t readTag(std::string_view piece) {
     const std::size_t first = piece.find_first_not_of(' ');
     if (first == std::string_view::npos) return 0;
     piece = piece.substr(first, piece.find_last_not_of(' ') - first + 1);
-    bool negative = false;
-    if (piece[0] == '+' || piece[0] == '-') {
-        negative = piece[0] == '-';
+    // from_chars takes a minus sign but not a plus sign.
+    if (piece.starts_with('+')) {
         piece.remove_prefix(1);
+        if (piece.starts_with('-')) return 0;
     }
-    if (piece.empty()) return 0;
-    std::int64_t value = 0;
-    for (char c : piece) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX) return 0;
-    }
-    return static_cast<std::int32_t>(negative ? -value : value);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    return error == std::errc() && end == piece.data() + piece.size() ? value : 0;
 }
 
 }  // namespace
