@@ -63,7 +63,7 @@ QTreeWidgetItem* TTesForm::makeNode(const std::string& text, int32_t position, i
     node->setData(0, kImageRole, image);
     node->setData(0, kStateRole, state);
     node->setIcon(0, nodeIcon(state, image));
-    const bool chosen = tables_.ChosenSet.contains(notationOf(text));
+    const bool chosen = chosen_.contains(notationOf(text));
     node->setCheckState(0, chosen ? Qt::Checked : Qt::Unchecked);
     if (state == kClosedState) node->addChild(new QTreeWidgetItem(QStringList(kTemp)));
     return node;
@@ -85,6 +85,7 @@ std::string TTesForm::nodeNotation(const QTreeWidgetItem* node) const {
 void TTesForm::BuildTree() {
     BusyCursor busy;
     tables_.clear();
+    chosen_.clear();
     clearIndexList();
     CachedTopRow = 0;
     const ClassificationReader reader = classification();

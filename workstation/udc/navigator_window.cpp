@@ -71,6 +71,7 @@ TTesForm::TTesForm(Workstation& workstation) : workstation_(workstation) {
     substituteMessages(this, workstation_.settings.messages);
     nameControlsForAccessibility(this);
     connectHandlers();
+    followChosenIndexes();
 }
 
 void TTesForm::connectHandlers() {
@@ -265,6 +266,7 @@ void TTesForm::showEvent(QShowEvent* event) {
 
 void TTesForm::closeEvent(QCloseEvent* event) {
     tables_.clear();
+    chosen_.clear();
     event->accept();  // the window goes (Qt::WA_DeleteOnClose), and the workstation ends with it
 }
 
