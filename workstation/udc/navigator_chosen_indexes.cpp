@@ -69,8 +69,8 @@ void TTesForm::updateSelectedCounter() {
 }
 
 void TTesForm::treeItemChanged(QTreeWidgetItem* node) {
-    // The navigator's own changes (new nodes, images, the sync) are not the reader's.
-    if (treeEdits_ > 0) return;
+    // Only the reader's changes come here: the navigator blocks the tree's signals while it
+    // changes nodes itself (new nodes, images, the sync).
     UdcTreeCheckListBoxClickCheck(node);
 }
 
@@ -107,7 +107,7 @@ void TTesForm::refreshTreeMarks() {
 
 void TTesForm::UdcTreeViewGetImageIndex() {
     if (CachedTopRow != -1) return;
-    TreeEditing editing(treeEdits_);
+    const QSignalBlocker editing(UdcTreeView);
     for (QTreeWidgetItemIterator it(UdcTreeView); *it; ++it) {
         if (nodeData(*it) < 0) continue;  // "temp" has no check box
         const Qt::CheckState mark = chosen_.contains(nodeNotation(*it)) ? Qt::Checked : Qt::Unchecked;

@@ -70,7 +70,7 @@ QTreeWidgetItem* TTesForm::makeNode(const std::string& text, int32_t position, i
 }
 
 void TTesForm::setNodeState(QTreeWidgetItem* node, int state) {
-    TreeEditing editing(treeEdits_);
+    const QSignalBlocker editing(UdcTreeView);
     node->setData(0, kStateRole, state);
     node->setIcon(0, nodeIcon(state, node->data(0, kImageRole).toInt()));
 }
@@ -91,7 +91,7 @@ void TTesForm::BuildTree() {
     const ClassificationReader reader = classification();
     QList<QTreeWidgetItem*> nodes;
     {
-        TreeEditing editing(treeEdits_);
+        const QSignalBlocker editing(UdcTreeView);
         RepaintSuspended suspended(UdcTreeView);
         ++treeChanges_;
         ++treeResets_;
@@ -138,7 +138,7 @@ void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
         if (node->child(i)->text(0) == kTemp) temp = node->child(i);
     }
     if (!temp) return;  // opened before: the subordinates are there
-    TreeEditing editing(treeEdits_);
+    const QSignalBlocker editing(UdcTreeView);
     ++treeChanges_;
     delete temp;
 
@@ -189,7 +189,7 @@ void TTesForm::UdcTreeViewCollapsed(QTreeWidgetItem*) { UdcTreeViewGetImageIndex
 void TTesForm::TreeInitBitBtnClick() {
     BusyCursor busy;
     {
-        TreeEditing editing(treeEdits_);
+        const QSignalBlocker editing(UdcTreeView);
         RepaintSuspended suspended(UdcTreeView);
         ++treeChanges_;
         ++treeResets_;

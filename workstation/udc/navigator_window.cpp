@@ -97,9 +97,8 @@ void TTesForm::connectHandlers() {
     connect(ButtonBD, &QPushButton::clicked, this, guarded(this, workstation_, [this] { ButtonBDClick(); }));
     connect(BitBtnEnter, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnEnterClick(); }));
     connect(FullDiscr, &QAction::triggered, this, guarded(this, workstation_, [this] { FullDiscrClick(); }));
-    connect(PageControlUdc, &QTabWidget::currentChanged, this, guarded(this, workstation_, [this] {
-                if (tabChanges_ == 0) PageControlUdcChange();
-            }));
+    // The navigator's own tab changes (showTab) block the signal.
+    connect(PageControlUdc, &QTabWidget::currentChanged, this, guarded(this, workstation_, [this] { PageControlUdcChange(); }));
     treeViewport_ = UdcTreeView->viewport();
     listViewport_ = TesCheckListBox->viewport();
     treeViewport_->installEventFilter(this);
@@ -246,9 +245,8 @@ ClassificationReader TTesForm::classification() const {
 
 void TTesForm::showTab(QWidget* page) {
     if (PageControlUdc->currentWidget() == page) return;
-    ++tabChanges_;
+    const QSignalBlocker quiet(PageControlUdc);
     PageControlUdc->setCurrentWidget(page);
-    --tabChanges_;
 }
 
 void TTesForm::showTreeTab() { showTab(TabSheetTree); }

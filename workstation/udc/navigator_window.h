@@ -249,10 +249,6 @@ private:
     bool popupAllowed_ = false;
     bool listPopupAllowed_ = false;
     bool filling_ = false;
-    // Set while the navigator changes nodes itself: their itemChanged is not the reader's.
-    int treeEdits_ = 0;
-    // Set while the navigator brings a tab to the front itself.
-    int tabChanges_ = 0;
     // Loops that let window messages run notice by these whether the reader changed the
     // tree meanwhile: treeChanges_ counts every node added or deleted, treeResets_ every
     // time all nodes were deleted (so no node pointer held from before stays valid).
