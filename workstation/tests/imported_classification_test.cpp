@@ -15,7 +15,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "shell/startup.h"
+#include "startup.h"
 #include "tests/window_test_support.h"
 
 namespace {

@@ -395,8 +395,8 @@ void NavigatorCommandsTest::relatedMarksChooseAtOnceAndStayOnCancel() {
     }
     QVERIFY(!windows.related->isVisible());
     // Chosen at once, and kept: the selected list, the index list, the tree and the counter.
-    QCOMPARE(form->tables().ChosenSet.count(), 1);
-    QCOMPARE(form->tables().ChosenSet.text(0), "2");
+    QCOMPARE(form->chosen().notations().count(), 1);
+    QCOMPARE(form->chosen().notations().text(0), "2");
     QCOMPARE(listTexts(selected), QStringList{QStringLiteral("2 Два")});
     QCOMPARE(selected->item(0)->data(Qt::UserRole).toInt(), small.mfn("2"));
     QCOMPARE(form->TesCheckListBox->item(0)->checkState(), Qt::Checked);
@@ -415,7 +415,7 @@ void NavigatorCommandsTest::relatedMarksChooseAtOnceAndStayOnCancel() {
     });
     form->BitBtnSee->click();
     QCOMPARE(again.seen(), 1);
-    QVERIFY(form->tables().ChosenSet.empty());
+    QVERIFY(form->chosen().notations().empty());
     QCOMPARE(selected->count(), 0);
     QCOMPARE(form->TesCheckListBox->item(0)->checkState(), Qt::Unchecked);
     QCOMPARE(windows.node("2")->checkState(0), Qt::Unchecked);
@@ -440,8 +440,8 @@ void NavigatorCommandsTest::checkAllMarksAndUnmarksEveryEntry() {
         };
         auto chosen = [form] {
             QStringList texts;
-            for (int i = 0; i < form->tables().ChosenSet.count(); ++i) {
-                texts << QString::fromStdString(form->tables().ChosenSet.text(i));
+            for (int i = 0; i < form->chosen().notations().count(); ++i) {
+                texts << QString::fromStdString(form->chosen().notations().text(i));
             }
             return texts;
         };
@@ -549,8 +549,12 @@ void NavigatorCommandsTest::tabsOpenTheSearchOnlyWhenTheReaderAsks() {
 
     // Back on the tree, the marks follow the chosen indexes; then to the list, which is
     // not empty: no search.
-    form->tables().ChosenSet.insert("2");
-    QCOMPARE(windows.node("2")->checkState(0), Qt::Unchecked);
+    form->chosen().choose("2", "2 Два", 0);
+    QCOMPARE(windows.node("2")->checkState(0), Qt::Checked);
+    {
+        const QSignalBlocker quiet(form->UdcTreeView);
+        windows.node("2")->setCheckState(0, Qt::Unchecked);
+    }
     tabs->setCurrentWidget(form->TabSheetTree);
     QCOMPARE(windows.node("2")->checkState(0), Qt::Checked);
     tabs->setCurrentWidget(form->TabSheetCheckBox);
@@ -644,7 +648,7 @@ void NavigatorCommandsTest::deletingSelectedEntries() {
     window->BitBtnDel->click();
     QCOMPARE(listTexts(list), QStringList({QStringLiteral("1 Один"), QStringLiteral("1.1 Один и один")}));
     QCOMPARE(list->currentRow(), 1);
-    QVERIFY(!form->tables().ChosenSet.contains("2"));
+    QVERIFY(!form->chosen().notations().contains("2"));
     QCOMPARE(form->TesCheckListBox->item(0)->checkState(), Qt::Unchecked);
     QCOMPARE(three.windows.node("2")->checkState(0), Qt::Unchecked);
     QCOMPARE(form->ButtonSelected->text(), QStringLiteral("m(2)"));
@@ -667,7 +671,7 @@ void NavigatorCommandsTest::deletingSelectedEntries() {
     list->setCurrentRow(0);
     window->BitBtnDel->click();
     QCOMPARE(list->count(), 0);
-    QVERIFY(form->tables().ChosenSet.empty());
+    QVERIFY(form->chosen().notations().empty());
     QCOMPARE(form->TesCheckListBox->item(1)->checkState(), Qt::Unchecked);
     QVERIFY(!window->EditIndex->isVisibleTo(window));
     QCOMPARE(window->EditIndex->text(), QString());
@@ -686,7 +690,7 @@ void NavigatorCommandsTest::deletingAllSelectedEntries() {
     window->SpeedButtonIndex->click();
     window->BitBtnDELALL->click();
     QCOMPARE(window->SelectListBox->count(), 0);
-    QVERIFY(form->tables().ChosenSet.empty());
+    QVERIFY(form->chosen().notations().empty());
     for (int i = 0; i < form->TesCheckListBox->count(); ++i) {
         QCOMPARE(form->TesCheckListBox->item(i)->checkState(), Qt::Unchecked);
     }
@@ -715,7 +719,7 @@ void NavigatorCommandsTest::theDeleteKeyWhateverTheModifiers() {
     QTest::keyClick(list, Qt::Key_Delete, modifiers);
     QCOMPARE(listTexts(list), QStringList({QStringLiteral("1 Один"), QStringLiteral("2 Два")}));
     QCOMPARE(list->currentRow(), 1);
-    QVERIFY(!three.windows.navigator->tables().ChosenSet.contains("1.1"));
+    QVERIFY(!three.windows.navigator->chosen().notations().contains("1.1"));
     QCOMPARE(three.windows.navigator->ButtonSelected->text(), QStringLiteral("m(2)"));
 }
 
@@ -871,10 +875,10 @@ void NavigatorCommandsTest::closingTheNavigatorFreesItsTables() {
     auto windows = std::make_unique<Windows>(sample_);
     QPointer<TTesForm> form = windows->navigator;
     QVERIFY(form->tables().IndexTable.count() > 0);
-    form->tables().ChosenSet.insert("1");
+    form->chosen().choose("1", "1 Один", 0);
     QVERIFY(form->close());
     QCOMPARE(form->tables().IndexTable.count(), 0);
-    QVERIFY(form->tables().ChosenSet.empty());
+    QVERIFY(form->chosen().notations().empty());
     QVERIFY(form->tables().StartNodes.empty());
     QTRY_VERIFY(form.isNull());
 }

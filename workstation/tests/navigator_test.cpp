@@ -208,7 +208,7 @@ void NavigatorTest::buildShowsTheTopLevelInTheRootsOrder() {
     QCOMPARE(tree->topLevelItem(0)->data(0, kImageRole).toInt(), -1);
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
     QCOMPARE(tables.StartIndexTable.count(), 10);
-    QVERIFY(tables.ChosenSet.empty());
+    QVERIFY(navigator()->chosen().empty());
 }
 
 void NavigatorTest::openingReadsSubordinatesOnceAndClosingKeepsThem() {
@@ -285,7 +285,7 @@ void NavigatorTest::restoringForgetsWhatWasReadButNotTheChoice() {
     nodeOf(navigator(), "00")->setExpanded(true);
     const int opened = tables.IndexTable.count();
     QVERIFY(opened > 19);
-    tables.ChosenSet.insert("5");
+    navigator()->chosen().choose("5", "5 Математика. Естественные науки", mfnOf("5"));
     tables.FoundMfnList = {mfnOf("004")};
     navigator()->FillIndexList();
     QCOMPARE(navigator()->TesCheckListBox->count(), 1);
@@ -304,7 +304,7 @@ void NavigatorTest::restoringForgetsWhatWasReadButNotTheChoice() {
     QCOMPARE(navigator()->LabelMsg->text(), QString());
     QCOMPARE(navigator()->PageControlUdc->currentWidget(), navigator()->TabSheetTree);
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
-    QCOMPARE(tables.ChosenSet.count(), 1);
+    QCOMPARE(navigator()->chosen().notations().count(), 1);
     QCOMPARE(nodeOf(navigator(), "5")->checkState(0), Qt::Checked);
 
     // Opened again, the subordinates are read again.
@@ -530,7 +530,7 @@ void NavigatorTest::rightButtonSelectsAndAllowsThePopUpOnANodeOnly() {
 void NavigatorTest::fillingTheIndexList() {
     TTesForm* form = navigator();
     NavigatorTables& tables = form->tables();
-    tables.ChosenSet.insert("004.4");
+    form->chosen().choose("004.4", "004.4 Программное обеспечение", mfnOf("004.4"));
     // A stand-in for the search window, whose history's current query is shown above the list.
     struct QueryText : FragmentSearch {
         int currentSearchType() const override { return 0; }
@@ -613,8 +613,8 @@ void NavigatorTest::marksOfTheIndexListChooseIndexes() {
     QCOMPARE(list->currentRow(), 2);
     QCOMPARE(list->item(2)->checkState(), Qt::Checked);
     QCOMPARE(list->item(0)->checkState(), Qt::Checked);
-    QCOMPARE(form->tables().ChosenSet.count(), 1);
-    QCOMPARE(form->tables().ChosenSet.text(0), "004");
+    QCOMPARE(form->chosen().notations().count(), 1);
+    QCOMPARE(form->chosen().notations().text(0), "004");
     QCOMPARE(listTexts(selected), QStringList{list->item(2)->text()});
     QCOMPARE(selected->item(0)->data(Qt::UserRole).toInt(), mfnOf("004"));
     QCOMPARE(form->ButtonSelected->text(), QStringLiteral("Отобрано (1)"));
@@ -623,7 +623,7 @@ void NavigatorTest::marksOfTheIndexListChooseIndexes() {
     list->setCurrentRow(0);
     list->item(0)->setCheckState(Qt::Unchecked);  // the reader's click
     QCOMPARE(selected->count(), 0);
-    QVERIFY(form->tables().ChosenSet.empty());
+    QVERIFY(form->chosen().notations().empty());
     QCOMPARE(list->item(2)->checkState(), Qt::Checked);  // unticking one leaves the other
     QCOMPARE(form->ButtonSelected->text(), QStringLiteral("Отобрано (0)"));
 
@@ -645,9 +645,8 @@ void NavigatorTest::marksOfTheIndexListChooseIndexes() {
     QCOMPARE(nodeOf(form, "001")->checkState(0), Qt::Unchecked);
 
     // While the navigator marks entries itself, the rule stays still.
-    form->MarkEventsEnabled = false;
-    list->item(1)->setCheckState(Qt::Unchecked);
-    form->MarkEventsEnabled = true;
+    form->setEntryMark(list->item(1), false);
+    QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
     QCOMPARE(selected->count(), 2);
 }
 
@@ -685,7 +684,7 @@ void NavigatorTest::marksOfTheTreeChooseIndexes() {
     QCOMPARE(selected->item(1)->text().section(QLatin1Char(' '), 0, 0), QStringLiteral("002"));
     QCOMPARE(form->TesCheckListBox->item(1)->checkState(), Qt::Unchecked);
     QCOMPARE(form->TesCheckListBox->item(0)->checkState(), Qt::Checked);
-    QVERIFY(!form->tables().ChosenSet.contains("001"));
+    QVERIFY(!form->chosen().notations().contains("001"));
     QCOMPARE(form->ButtonSelected->text(), QStringLiteral("Отобрано (2)"));
 }
 
@@ -703,7 +702,7 @@ void NavigatorTest::screenshots() {
     TTesForm* form = navigator();
     form->resize(760, 560);
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->tables().ChosenSet.insert("004.4");
+    form->chosen().choose("004.4", "004.4 Программное обеспечение", mfnOf("004.4"));
     form->UdcTreeView->topLevelItem(5)->setExpanded(true);
     form->LocateIndex("004.738.52");
     form->LocateIndex("004.65");

@@ -1,11 +1,10 @@
 // An entry of the selected-index list: the display text of a chosen index (notation, one
 // space, heading) carrying the MFN of its record as Qt::UserRole.
 //
-// The list keeps its entries sorted in the order of the chosen notations (compareTexts
-// of navigator_tables.h) rather than Qt's own order of texts, so that the position of a
-// notation in ChosenSet is the position of its entry here: a notation never holds a
-// space, and a space sorts below every other character of a notation, so ordering the
-// display texts orders their notations. Every entry of the list is made as one of these.
+// The list keeps its entries sorted in the order of the chosen indexes' entries
+// (compareTexts of navigator_tables.h) rather than Qt's own order of texts, so that an
+// entry's position here is its position among the chosen entries. Every entry of the
+// list is made as one of these.
 #pragma once
 
 #include <QListWidgetItem>

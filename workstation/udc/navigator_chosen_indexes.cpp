@@ -1,5 +1,6 @@
 // The navigator's chosen indexes: the marking rules of the tree, the index list and the
-// related indexes, the selected-index list they keep in step and the tree's marks synced.
+// related indexes, applied to the chosen indexes, which the counter and the tree's marks
+// follow.
 #include "udc/navigator_window.h"
 
 #include <QAction>
@@ -44,37 +45,32 @@ namespace veskoudc {
 
 using namespace navigator_parts;
 
-QListWidget* TTesForm::selectedIndexList() const {
-    return selectedWindow_ ? selectedWindow_->SelectListBox : nullptr;
-}
-
-void TTesForm::addSelectedEntry(const std::string& displayText, int32_t mfn) {
-    if (QListWidget* list = selectedIndexList()) list->addItem(new ChosenIndexItem(displayText, mfn));
-}
-
-int TTesForm::selectedEntryIndex(const std::string& displayText) const {
-    QListWidget* list = selectedIndexList();
-    for (int i = 0; list && i < list->count(); ++i) {
-        if (sameText(toWindowText(list->item(i)->text()), displayText)) return i;
-    }
-    return -1;
+void TTesForm::followChosenIndexes() {
+    // Whoever changed them, the counter and the tree's marks show the chosen indexes.
+    connect(&chosen_, &ChosenIndexes::changed, this, [this] {
+        updateSelectedCounter();
+        refreshTreeMarks();
+    });
+    // An entry that the selected-indexes window deleted: its index list entry is unmarked.
+    connect(&chosen_, &ChosenIndexes::entryRemoved, this, [this](const std::string& text) {
+        const int position = tables_.IndexKinds.indexOf(text);
+        if (position >= 0 && position < TesCheckListBox->count()) setEntryMark(TesCheckListBox->item(position), false);
+    });
 }
 
 void TTesForm::updateSelectedCounter() {
-    QListWidget* list = selectedIndexList();
     std::string caption = workstation_.settings.messages.text(kCounterMessage);
     caption.resize(caption.size() >= 3 ? caption.size() - 3 : 0);
     caption += '(';
-    caption += std::to_string(list ? list->count() : 0);
+    caption += std::to_string(chosen_.entries().size());
     caption += ')';
     ButtonSelected->setText(fromWindowText(caption));
     ButtonSelected->setAccessibleName(ButtonSelected->text());
-    if (list) list->viewport()->update();
 }
 
 void TTesForm::treeItemChanged(QTreeWidgetItem* node) {
-    // The navigator's own changes (new nodes, images, the sync) are not the reader's.
-    if (treeEdits_ > 0) return;
+    // Only the reader's changes come here: the navigator blocks the tree's signals while it
+    // changes nodes itself (new nodes, images, the sync).
     UdcTreeCheckListBoxClickCheck(node);
 }
 
@@ -87,25 +83,18 @@ void TTesForm::UdcTreeCheckListBoxClickCheck(QTreeWidgetItem* node) {
     const std::string text = toWindowText(node->text(0));
     const std::string notation = nodeNotation(node);
     if (node->checkState(0) == Qt::Checked) {
-        if (!tables_.ChosenSet.contains(notation)) {
-            addSelectedEntry(text, tables_.mfnOfNode(position));
-            tables_.ChosenSet.insert(notation);
+        if (chosen_.choose(notation, text, tables_.mfnOfNode(position))) {
             setEntryMark(entryWithText(text), true);
             for (int i = 0; i < TesCheckListBox->count(); ++i) {
                 QListWidgetItem* entry = TesCheckListBox->item(i);
-                if (tables_.ChosenSet.contains(notationOf(entryText(entry)))) setEntryMark(entry, true);
+                if (chosen_.contains(notationOf(entryText(entry)))) setEntryMark(entry, true);
             }
         }
         updateSelectedCounter();
     } else {
-        const int chosen = tables_.ChosenSet.indexOf(notation);
-        QListWidget* list = selectedIndexList();
-        if (chosen < 0 || !list || chosen >= list->count()) return;
-        delete list->takeItem(chosen);
+        if (!chosen_.unchooseAtPosition(notation)) return;
         setEntryMark(entryWithText(text), false);
         setEntryMark(entryWithNotation(notation), false);
-        tables_.ChosenSet.remove(notation);
-        updateSelectedCounter();
     }
     // Other nodes of the same notation show the change too.
     refreshTreeMarks();
@@ -118,10 +107,10 @@ void TTesForm::refreshTreeMarks() {
 
 void TTesForm::UdcTreeViewGetImageIndex() {
     if (CachedTopRow != -1) return;
-    TreeEditing editing(treeEdits_);
+    const QSignalBlocker editing(UdcTreeView);
     for (QTreeWidgetItemIterator it(UdcTreeView); *it; ++it) {
         if (nodeData(*it) < 0) continue;  // "temp" has no check box
-        const Qt::CheckState mark = tables_.ChosenSet.contains(nodeNotation(*it)) ? Qt::Checked : Qt::Unchecked;
+        const Qt::CheckState mark = chosen_.contains(nodeNotation(*it)) ? Qt::Checked : Qt::Unchecked;
         if ((*it)->checkState(0) != mark) (*it)->setCheckState(0, mark);
     }
     CachedTopRow = 0;
@@ -129,23 +118,19 @@ void TTesForm::UdcTreeViewGetImageIndex() {
 
 void TTesForm::chooseRelatedIndex(const std::string& text, bool marked) {
     const std::string notation(notationOf(text));
-    const bool chosen = tables_.ChosenSet.contains(notation);
+    const bool chosen = chosen_.contains(notation);
     if (marked && !chosen) {
         // An index without a term of its own cannot be chosen: only the mark changes.
         const ClassificationReader::Found found = classification().lookUpIndex(notation);
         if (!found.found()) return;
-        addSelectedEntry(text, found.mfn);
+        chosen_.choose(notation, text, found.mfn);
         setEntryMark(entryWithText(text), true);
         setEntryMark(entryWithNotation(notation), true);
-        tables_.ChosenSet.insert(notation);
     } else if (!marked && chosen) {
-        // The entry at the notation's place among the chosen indexes.
-        const int at = tables_.ChosenSet.indexOf(notation);
-        QListWidget* list = selectedIndexList();
-        if (list && at < list->count()) delete list->takeItem(at);
+        // The entry at the notation's place among the chosen indexes goes with it.
+        chosen_.unchooseRelated(notation);
         setEntryMark(entryWithText(text), false);
         setEntryMark(entryWithNotation(notation), false);
-        tables_.ChosenSet.remove(notation);
     } else {
         return;
     }
@@ -154,7 +139,7 @@ void TTesForm::chooseRelatedIndex(const std::string& text, bool marked) {
 
 void TTesForm::ButtonSelectedClick() {
     TSelForm* window = selectedWindow_;
-    if (!window || tables_.ChosenSet.empty()) return;
+    if (!window || chosen_.empty()) return;
     if (window->SelectListBox->count() > 0) window->SelectListBox->setCurrentRow(0);
     window->exec();
 }

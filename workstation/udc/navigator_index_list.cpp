@@ -48,10 +48,9 @@ std::string TTesForm::entryText(const QListWidgetItem* entry) const { return toW
 
 void TTesForm::setEntryMark(QListWidgetItem* entry, bool marked) {
     if (!entry) return;
-    const bool enabled = MarkEventsEnabled;
-    MarkEventsEnabled = false;
+    // Not the reader's change: the index list's marking rule does not run for it.
+    const QSignalBlocker quiet(TesCheckListBox);
     entry->setCheckState(marked ? Qt::Checked : Qt::Unchecked);
-    MarkEventsEnabled = enabled;
 }
 
 QListWidgetItem* TTesForm::entryWithText(const std::string& text) const {
@@ -114,7 +113,7 @@ void TTesForm::FillIndexList() {
         // An entry whose index is chosen comes marked (also when the reader chose it in
         // the tree while the fill let window messages run).
         for (std::unique_ptr<QListWidgetItem>& entry : made) {
-            const bool chosen = tables_.ChosenSet.contains(notationOf(entryText(entry.get())));
+            const bool chosen = chosen_.contains(notationOf(entryText(entry.get())));
             entry->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
             TesCheckListBox->addItem(entry.release());
         }
@@ -128,15 +127,13 @@ void TTesForm::FillIndexList() {
 void TTesForm::SpeedButtonStopClick() { StopRequested = true; }
 
 void TTesForm::indexListItemChanged(QListWidgetItem* entry) {
-    if (!MarkEventsEnabled) return;
-    // Only the reader changes an entry while the flag is set: it clicked its check box,
-    // which makes the entry current as well.
+    // Only the reader's changes come here (setEntryMark blocks the list's signals): it
+    // clicked the entry's check box, which makes the entry current as well.
     if (TesCheckListBox->currentItem() != entry) TesCheckListBox->setCurrentItem(entry);
     TesCheckListBoxClickCheck();
 }
 
 void TTesForm::TesCheckListBoxClickCheck() {
-    if (!MarkEventsEnabled) return;
     const QPointer<QWidget> self(this);
     if (!letMessagesRun(self)) return;
     QListWidgetItem* entry = TesCheckListBox->currentItem();
@@ -144,18 +141,11 @@ void TTesForm::TesCheckListBoxClickCheck() {
     const std::string text = entryText(entry);
     const std::string notation(notationOf(text));
     if (entry->checkState() == Qt::Checked) {
-        if (!tables_.ChosenSet.contains(notation)) {
-            addSelectedEntry(text, entry->data(Qt::UserRole).toInt());
-            tables_.ChosenSet.insert(notation);
-        }
+        chosen_.choose(notation, text, entry->data(Qt::UserRole).toInt());
         updateSelectedCounter();
         setEntryMark(entryWithNotation(notation), true);
     } else {
-        const int selected = selectedEntryIndex(text);
-        if (selected < 0) return;
-        delete selectedIndexList()->takeItem(selected);
-        tables_.ChosenSet.remove(notation);
-        updateSelectedCounter();
+        if (!chosen_.unchooseEntryWithText(text)) return;
     }
     refreshTreeMarks();
 }

@@ -60,18 +60,6 @@ private:
     bool was_;
 };
 
-// Counts a change that the navigator makes to the tree's nodes itself.
-class TreeEditing {
-public:
-    explicit TreeEditing(int& depth) : depth_(depth) { ++depth_; }
-    ~TreeEditing() { --depth_; }
-    TreeEditing(const TreeEditing&) = delete;
-    TreeEditing& operator=(const TreeEditing&) = delete;
-
-private:
-    int& depth_;
-};
-
 // Lets waiting window messages run; false when window was deleted meanwhile.
 inline bool letMessagesRun(const QPointer<QWidget>& window) {
     QCoreApplication::processEvents();

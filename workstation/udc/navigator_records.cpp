@@ -101,7 +101,7 @@ void TTesForm::showRelatedIndexes(int tag) {
                 const int position = tables_.RelatedIndexes.add(notation, 0);
                 const std::string shown = reader.toWindow(ClassificationReader::cleanText(text));
                 window->addEntry(ClassificationReader::displayText(notation, shown), position,
-                                 tables_.ChosenSet.contains(notation));
+                                 chosen_.contains(notation));
             }
         }
         window->setWindowTitle(workstation_.message(kRelatedCaptionMessage) + QStringLiteral(" - ") +

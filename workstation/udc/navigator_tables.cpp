@@ -93,7 +93,6 @@ void NavigatorTables::clear() {
     StartIndexTable.clear();
     NodeMap.clear();
     StartNodes.clear();
-    ChosenSet.clear();
     IndexKinds.clear();
     FoundMfnList.clear();
     RelatedIndexes.clear();

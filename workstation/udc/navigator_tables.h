@@ -12,10 +12,10 @@
 //   letter case and finds the first equal entry. The upper-cased text also keys a hash
 //   index, so that a look-up costs as little in a table of 100,000 entries as in one of
 //   ten.
-// - The sorted set (ChosenSet) orders texts by the unsigned bytes of their upper-cased
-//   forms, which agrees with that equality, so a binary search finds an entry. The
-//   selected-index list sorts its entries by the same order (ChosenIndexItem), so that
-//   a notation's position in ChosenSet is its entry's position in that list.
+// - A sorted set (SortedTextSet, the chosen notations) orders texts by the unsigned bytes
+//   of their upper-cased forms, which agrees with that equality, so a binary search finds
+//   an entry. The chosen entries are sorted by the same order (ChosenIndexes), so that a
+//   notation's position among the chosen ones is its entry's position.
 // - The subordinates of a node are shown in the order of the reader's locale, without
 //   regard to letter case (sortForDisplay): that order is only seen, never searched.
 #pragma once
@@ -135,8 +135,6 @@ public:
     TextTable<QTreeWidgetItem*> NodeMap;
     // The top-level nodes of BuildTree with their texts, data, images and state images.
     std::vector<StartNode> StartNodes;
-    // The notations of the chosen indexes, sorted.
-    SortedTextSet ChosenSet;
     // The texts of the index list's entries, at the entries' positions, with their
     // reference markers.
     TextTable<int32_t> IndexKinds;

@@ -63,14 +63,14 @@ QTreeWidgetItem* TTesForm::makeNode(const std::string& text, int32_t position, i
     node->setData(0, kImageRole, image);
     node->setData(0, kStateRole, state);
     node->setIcon(0, nodeIcon(state, image));
-    const bool chosen = tables_.ChosenSet.contains(notationOf(text));
+    const bool chosen = chosen_.contains(notationOf(text));
     node->setCheckState(0, chosen ? Qt::Checked : Qt::Unchecked);
     if (state == kClosedState) node->addChild(new QTreeWidgetItem(QStringList(kTemp)));
     return node;
 }
 
 void TTesForm::setNodeState(QTreeWidgetItem* node, int state) {
-    TreeEditing editing(treeEdits_);
+    const QSignalBlocker editing(UdcTreeView);
     node->setData(0, kStateRole, state);
     node->setIcon(0, nodeIcon(state, node->data(0, kImageRole).toInt()));
 }
@@ -85,12 +85,13 @@ std::string TTesForm::nodeNotation(const QTreeWidgetItem* node) const {
 void TTesForm::BuildTree() {
     BusyCursor busy;
     tables_.clear();
+    chosen_.clear();
     clearIndexList();
     CachedTopRow = 0;
     const ClassificationReader reader = classification();
     QList<QTreeWidgetItem*> nodes;
     {
-        TreeEditing editing(treeEdits_);
+        const QSignalBlocker editing(UdcTreeView);
         RepaintSuspended suspended(UdcTreeView);
         ++treeChanges_;
         ++treeResets_;
@@ -137,7 +138,7 @@ void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
         if (node->child(i)->text(0) == kTemp) temp = node->child(i);
     }
     if (!temp) return;  // opened before: the subordinates are there
-    TreeEditing editing(treeEdits_);
+    const QSignalBlocker editing(UdcTreeView);
     ++treeChanges_;
     delete temp;
 
@@ -188,7 +189,7 @@ void TTesForm::UdcTreeViewCollapsed(QTreeWidgetItem*) { UdcTreeViewGetImageIndex
 void TTesForm::TreeInitBitBtnClick() {
     BusyCursor busy;
     {
-        TreeEditing editing(treeEdits_);
+        const QSignalBlocker editing(UdcTreeView);
         RepaintSuspended suspended(UdcTreeView);
         ++treeChanges_;
         ++treeResets_;

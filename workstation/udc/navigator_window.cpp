@@ -71,6 +71,7 @@ TTesForm::TTesForm(Workstation& workstation) : workstation_(workstation) {
     substituteMessages(this, workstation_.settings.messages);
     nameControlsForAccessibility(this);
     connectHandlers();
+    followChosenIndexes();
 }
 
 void TTesForm::connectHandlers() {
@@ -96,9 +97,8 @@ void TTesForm::connectHandlers() {
     connect(ButtonBD, &QPushButton::clicked, this, guarded(this, workstation_, [this] { ButtonBDClick(); }));
     connect(BitBtnEnter, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnEnterClick(); }));
     connect(FullDiscr, &QAction::triggered, this, guarded(this, workstation_, [this] { FullDiscrClick(); }));
-    connect(PageControlUdc, &QTabWidget::currentChanged, this, guarded(this, workstation_, [this] {
-                if (tabChanges_ == 0) PageControlUdcChange();
-            }));
+    // The navigator's own tab changes (showTab) block the signal.
+    connect(PageControlUdc, &QTabWidget::currentChanged, this, guarded(this, workstation_, [this] { PageControlUdcChange(); }));
     treeViewport_ = UdcTreeView->viewport();
     listViewport_ = TesCheckListBox->viewport();
     treeViewport_->installEventFilter(this);
@@ -245,9 +245,8 @@ ClassificationReader TTesForm::classification() const {
 
 void TTesForm::showTab(QWidget* page) {
     if (PageControlUdc->currentWidget() == page) return;
-    ++tabChanges_;
+    const QSignalBlocker quiet(PageControlUdc);
     PageControlUdc->setCurrentWidget(page);
-    --tabChanges_;
 }
 
 void TTesForm::showTreeTab() { showTab(TabSheetTree); }
@@ -265,6 +264,7 @@ void TTesForm::showEvent(QShowEvent* event) {
 
 void TTesForm::closeEvent(QCloseEvent* event) {
     tables_.clear();
+    chosen_.clear();
     event->accept();  // the window goes (Qt::WA_DeleteOnClose), and the workstation ends with it
 }
 

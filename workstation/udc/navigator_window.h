@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "udc/chosen_indexes.h"
 #include "udc/classification.h"
 #include "udc/record_contents_window.h"
 #include "udc/navigator_tables.h"
@@ -80,10 +81,13 @@ public:
     void queryStarted();
     void setFoundMfns(const std::vector<int32_t>& mfns) { tables_.FoundMfnList = mfns; }
 
-    // The navigator's tables: the search window fills FoundMfnList, the companion
-    // windows read and change the chosen indexes.
+    // The navigator's tables: the search window fills FoundMfnList.
     NavigatorTables& tables() { return tables_; }
     const NavigatorTables& tables() const { return tables_; }
+    // The chosen indexes: the navigator's marking rules change them, the selected-indexes
+    // window shows and deletes their entries, and the navigator follows their changes.
+    ChosenIndexes& chosen() { return chosen_; }
+    const ChosenIndexes& chosen() const { return chosen_; }
     // The classification on the searched database's space.
     ClassificationReader classification() const;
 
@@ -142,14 +146,8 @@ public:
     void UdcTreeViewGetImageIndex();
     // Every node's check box set again from the chosen indexes: after any change of them.
     void refreshTreeMarks();
-    // Adds an entry to the selected-index list (the list of TSelForm).
-    void addSelectedEntry(const std::string& displayText, int32_t mfn);
-    // The first entry of the selected-index list equal to displayText, or -1.
-    int selectedEntryIndex(const std::string& displayText) const;
-    // SelectedCounter: ButtonSelected's caption shows the selected-index list's size.
+    // SelectedCounter: ButtonSelected's caption shows the number of chosen entries.
     void updateSelectedCounter();
-    // The selected-index list, or null while the selected-indexes window does not exist.
-    QListWidget* selectedIndexList() const;
     // Shows the selected-indexes window when an index is chosen.
     void ButtonSelectedClick();
 
@@ -166,9 +164,6 @@ public:
     void ButtonRecClick();
     void ButtonBDClick();
 
-    // Off while the navigator itself sets or clears marks of the index list, so that the
-    // index list's marking rule does not run for them.
-    bool MarkEventsEnabled = true;
     // Set by "Стоп": ends a running FillIndexList.
     bool StopRequested = false;
     // The tree's check boxes need a sync (UdcTreeViewGetImageIndex) when -1. With the
@@ -213,6 +208,8 @@ private:
     QWidget* makeTreePage();
     QWidget* makeIndexListPage();
     void connectHandlers();
+    // The counter, the tree's marks and the index list's marks follow the chosen indexes.
+    void followChosenIndexes();
 
     // A node for the index of notation whose record is on the record shelf, at position
     // data of IndexTable, with its marker, state image, check box and "temp" child.
@@ -244,6 +241,7 @@ private:
 
     Workstation& workstation_;
     NavigatorTables tables_;
+    ChosenIndexes chosen_;
     QPointer<TSelForm> selectedWindow_;
     QPointer<TTesSubTerm> relatedWindow_;
     QPointer<TFormUdcMsg> contentsWindow_;
@@ -251,10 +249,6 @@ private:
     bool popupAllowed_ = false;
     bool listPopupAllowed_ = false;
     bool filling_ = false;
-    // Set while the navigator changes nodes itself: their itemChanged is not the reader's.
-    int treeEdits_ = 0;
-    // Set while the navigator brings a tab to the front itself.
-    int tabChanges_ = 0;
     // Loops that let window messages run notice by these whether the reader changed the
     // tree meanwhile: treeChanges_ counts every node added or deleted, treeResets_ every
     // time all nodes were deleted (so no node pointer held from before stays valid).

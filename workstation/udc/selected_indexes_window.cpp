@@ -17,6 +17,7 @@
 #include "shell/controls.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
+#include "udc/chosen_index_item.h"
 #include "udc/classification.h"
 #include "udc/fixed_row_height.h"
 #include "udc/navigator_tables.h"
@@ -46,7 +47,9 @@ TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
     SelectListBox = makeControl<QListWidget>(this, "SelectListBox", ControlKind::ListBox);
     SelectListBox->setFrameShape(QFrame::NoFrame);
     SelectListBox->setFont(windowFont(QStringLiteral("Arial Cyr"), 11));
+    // Its entries are the chosen indexes' entries, in their order.
     SelectListBox->setSortingEnabled(true);
+    if (navigator_) connect(&navigator_->chosen(), &ChosenIndexes::changed, this, [this] { showChosen(); });
     setFixedRowHeight(SelectListBox, kListRowHeight);
 
     PanelAA = makeControl<QFrame>(this, "PanelAA", ControlKind::Panel);
@@ -160,38 +163,30 @@ void TSelForm::SpeedButtonIndexClick() {
 
 void TSelForm::CopyLineActionClick() { QGuiApplication::clipboard()->setText(EditIndex->text()); }
 
-void TSelForm::forgetEntry(QListWidgetItem* entry) {
-    TTesForm* form = navigator_;
-    if (!form) return;
-    NavigatorTables& tables = form->tables();
-    const std::string text = toWindowText(entry->text());
-    const std::string notation(notationOf(text));
-    // The notation in the entry's record goes as well, unless another entry stands for
-    // it: that other entry keeps its place among the chosen indexes.
-    const ClassificationReader reader = form->classification();
-    if (reader.readRecord(ClassificationReader::RecordShelf, entry->data(Qt::UserRole).toInt())) {
-        const std::string recorded = reader.notation(ClassificationReader::RecordShelf);
-        bool another = false;
-        for (int i = 0; i < SelectListBox->count() && !another; ++i) {
-            QListWidgetItem* other = SelectListBox->item(i);
-            another = other != entry && sameText(notationOf(toWindowText(other->text())), recorded);
-        }
-        if (!another) tables.ChosenSet.remove(recorded);
+void TSelForm::showChosen() {
+    // The current entry stays current when it is still there.
+    const QListWidgetItem* current = SelectListBox->currentItem();
+    const std::string currentText = current ? toWindowText(current->text()) : std::string();
+    const bool hadCurrent = current != nullptr;
+    SelectListBox->clear();
+    int currentRow = -1;
+    for (const ChosenIndexes::Entry& entry : navigator_->chosen().entries()) {
+        if (hadCurrent && currentRow < 0 && sameText(entry.text, currentText)) currentRow = SelectListBox->count();
+        SelectListBox->addItem(new ChosenIndexItem(entry.text, entry.mfn));
     }
-    tables.ChosenSet.remove(notation);
-    const int position = tables.IndexKinds.indexOf(text);
-    if (position >= 0 && position < form->TesCheckListBox->count()) {
-        form->setEntryMark(form->TesCheckListBox->item(position), false);
-    }
+    if (currentRow >= 0) SelectListBox->setCurrentRow(currentRow);
+    SelectListBox->viewport()->update();
+}
+
+ChosenIndexes::RecordedNotation TSelForm::recordedNotation() const {
+    return [reader = navigator_->classification()](int32_t mfn) {
+        if (!reader.readRecord(ClassificationReader::RecordShelf, mfn)) return std::string();
+        return reader.notation(ClassificationReader::RecordShelf);
+    };
 }
 
 void TSelForm::afterDeletion() {
-    SelectListBox->viewport()->update();
-    if (TTesForm* form = navigator_) {
-        form->updateSelectedCounter();
-        form->refreshTreeMarks();
-        if (!form->tables().ChosenSet.empty()) return;
-    }
+    if (navigator_ && !navigator_->chosen().empty()) return;
     if (SpeedButtonIndex->isChecked()) {
         EditIndex->clear();
         EditIndex->hide();
@@ -203,8 +198,11 @@ void TSelForm::BitBtnDelClick() {
     QListWidgetItem* entry = SelectListBox->currentItem();
     if (!entry) return;
     const int position = SelectListBox->row(entry);
-    forgetEntry(entry);
-    delete SelectListBox->takeItem(position);
+    if (navigator_) {
+        navigator_->chosen().removeEntry(position, recordedNotation());
+    } else {
+        delete SelectListBox->takeItem(position);
+    }
     if (SelectListBox->count() > 0) SelectListBox->setCurrentRow(std::min(position, SelectListBox->count() - 1));
     afterDeletion();
 }
@@ -217,8 +215,11 @@ bool TSelForm::SelectListBoxKeyDown(int key, Qt::KeyboardModifiers) {
 }
 
 void TSelForm::BitBtnDELALLClick() {
-    for (int i = 0; i < SelectListBox->count(); ++i) forgetEntry(SelectListBox->item(i));
-    SelectListBox->clear();
+    if (navigator_) {
+        navigator_->chosen().removeAll(recordedNotation());
+    } else {
+        SelectListBox->clear();
+    }
     afterDeletion();
 }
 

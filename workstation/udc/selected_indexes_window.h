@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include "udc/chosen_indexes.h"
+
 class QAction;
 class QFrame;
 class QLineEdit;
@@ -26,7 +28,8 @@ public:
     static constexpr int initialHeight = 360;
     static constexpr int bottomPanelHeight = 41;
 
-    // A window of navigator's, which is its parent and whose chosen indexes it changes.
+    // A window of navigator's, which is its parent: the list shows the navigator's chosen
+    // indexes (following their `changed` signal) and the commands delete from them.
     TSelForm(Workstation& workstation, TTesForm* navigator);
 
     QListWidget* SelectListBox;
@@ -66,11 +69,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Removes an entry's index from the chosen indexes and unmarks its index list entry;
-    // the entry itself stays.
-    void forgetEntry(QListWidgetItem* entry);
-    // After a deletion: the list, the counter and the tree's marks show the change, and
-    // the line of notations goes when nothing is chosen any more.
+    // Fills the list with the chosen indexes' entries.
+    void showChosen();
+    // The notation in a record of the classification, for the deletion rules.
+    ChosenIndexes::RecordedNotation recordedNotation() const;
+    // After a deletion: the line of notations goes when nothing is chosen any more.
     void afterDeletion();
 
     Workstation& workstation_;
