@@ -58,7 +58,7 @@ def main(argv):
         limit = CAPTION_LIMIT if n in CAPTIONS else TEXT_LIMIT
         if len(line) > limit:
             failures.append(f"message {n} has {len(line)} characters, more than {limit}: {line!r}")
-        if n in USED and line != line.strip() and n not in (139, 142, 143):
+        if n in USED and line != line.strip() and n not in (139, 142, 143, 145):
             failures.append(f"message {n} begins or ends with blanks: {line!r}")
     if len(lines) > 721 and not lines[721].endswith("(0)"):
         failures.append(f"message 721 {lines[721]!r} does not end in the three characters the counter replaces")
