@@ -12,7 +12,7 @@
  *
  * Conventions: a plain C function with the platform's default calling convention. The
  * library keeps no state: any number of threads may call it at once. It takes no memory
- * and no exception leaves it (a failure inside would give 0).
+ * and nothing in it throws.
  */
 #ifndef DERIVO_H
 #define DERIVO_H

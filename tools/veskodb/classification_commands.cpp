@@ -41,7 +41,7 @@ bool findSample(Sample* sample, std::string* why) {
         *sample = {share / "data", share / "workstation"};
         return true;
     }
-    fs::path built = VESKO_BUILD_DATA_DIR;
+    fs::path built = (program / VESKO_BUILD_DATA_FROM_PROGRAM).lexically_normal();
     if (fs::is_regular_file(built / "UDC.idx", error) && fs::is_regular_file(built / "veskor0.ini", error)) {
         *sample = {built, built};
         return true;
