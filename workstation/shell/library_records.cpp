@@ -34,9 +34,9 @@ std::string subfield(int32_t space, int32_t shelf, int tag, int occurrence, char
     return lengthText(buffer, IsisRecSubField(space, shelf, tag, occurrence, name, buffer.data(), kFieldRoom));
 }
 
-bool Format::load(const std::string& specification) {
+bool Format::load(const std::string& source) {
     loaded_.assign(SCRIBA32_FORMAT_SIZE, '\0');
-    if (IsisFmtGet(loaded_.data(), specification.c_str()) == 0) return true;
+    if (IsisFmtGet(loaded_.data(), source.c_str()) == 0) return true;
     loaded_.clear();
     return false;
 }

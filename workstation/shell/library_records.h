@@ -26,9 +26,9 @@ std::string subfield(int32_t space, int32_t shelf, int tag, int occurrence, char
 // A format as the format library loads it.
 class Format {
 public:
-    // Loads specification ("@" and the path of a .pft file without its extension, or a
+    // Loads source ("@" and the path of a .pft file without its extension, or a
     // format's own text); false when it cannot be loaded.
-    bool load(const std::string& specification);
+    bool load(const std::string& source);
     // The loaded format's text, to be changed and run as runText does.
     std::string text() const;
 
