@@ -28,8 +28,6 @@ constexpr int kLong = 2;
 // A tree whose nodes hold two entries or more has fewer than 32 levels above 2^31
 // leaves; a deeper descent follows node pointers that loop.
 constexpr int kMaxDepth = 40;
-// Node files up to this size are read whole at opening.
-constexpr std::int64_t kNodeCacheLimit = 1 << 20;
 // The postings read-ahead window, in blocks; a segment header alone brings a few blocks,
 // a term's postings as many as they fill.
 constexpr std::int64_t kWindowBlocks = 128;
@@ -138,20 +136,26 @@ std::unique_ptr<TermReader> TermReader::open(const std::string& path, const Term
     h.posting_count = -1;
     h.current_tree = 0;
     storeShortName(h.database_name, path.c_str());
-    // Nodes are read on every find: small node files are kept in memory whole.
-    for (int t = 0; t < 2 && options.holdNodes; ++t) {
-        int fd = t == 0 ? h.n01_file : h.n02_file;
-        struct stat info;
-        if (::fstat(fd, &info) != 0 || info.st_size > kNodeCacheLimit) continue;
-        reader->nodeCache_[t].resize(static_cast<std::size_t>(info.st_size));
-        std::int64_t got = readAt(fd, reader->nodeCache_[t].data(), reader->nodeCache_[t].size(), 0);
-        reader->nodeCache_[t].resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
-        reader->nodesCached_[t] = got >= 0;
-    }
     struct stat postings;
     if (::fstat(h.ifp_file, &postings) != 0) return refuse(-6);
     reader->postingsFileBytes_ = postings.st_size;
-    reader->window_ = std::make_unique<unsigned char[]>(kWindowBlocks * kPostingsBlockSize);
+    if (options.mapFiles) {
+        reader->nodes_[0] = MappedFile::of(path + kExtensions[1], h.n01_file);
+        reader->leaves_[0] = MappedFile::of(path + kExtensions[2], h.l01_file);
+        reader->nodes_[1] = MappedFile::of(path + kExtensions[3], h.n02_file);
+        reader->leaves_[1] = MappedFile::of(path + kExtensions[4], h.l02_file);
+        reader->postings_ = MappedFile::of(path + kExtensions[5], h.ifp_file);
+    }
+    // The mapping is read-only; nothing writes through the window or the handle's posting.
+    if (reader->postings_ && reader->postings_->size() == reader->postingsFileBytes_) {
+        reader->window_ = const_cast<unsigned char*>(reader->postings_->data());
+        reader->windowBlock_ = 1;
+        reader->windowBytes_ = reader->postingsFileBytes_;
+    } else {
+        reader->postings_.reset();
+        reader->readAhead_ = std::make_unique<unsigned char[]>(kWindowBlocks * kPostingsBlockSize);
+        reader->window_ = reader->readAhead_.get();
+    }
     *result = 0;
     return reader;
 }
@@ -185,7 +189,10 @@ const unsigned char* TermReader::cursorKey(int number) const { return cursorEntr
 // last key of the leaf before it in the chain), an empty leaf only at the chain's end.
 std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf, const unsigned char* previousLastKey) {
     if (leaf < 1) return VESKO_LEAF_SEEK_ERROR;
-    std::int64_t got = readAt(t.leafFile, t.leaf, static_cast<std::size_t>(t.leafSize), (leaf - 1) * t.leafSize);
+    const std::int64_t offset = (leaf - 1) * t.leafSize;
+    const std::size_t size = static_cast<std::size_t>(t.leafSize);
+    const MappedFile* leaves = leaves_[t.number - 1].get();
+    const std::int64_t got = leaves ? leaves->copy(t.leaf, size, offset) : readAt(t.leafFile, t.leaf, size, offset);
     if (got < kLeafHeaderSize) return VESKO_LEAF_READ_ERROR;
     int used = t.used();
     if (used < 0 || used > 2 * t.order || got < kLeafHeaderSize + static_cast<std::int64_t>(used) * t.leafEntrySize())
@@ -213,11 +220,10 @@ std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
         if (depth > kMaxDepth) return VESKO_NODE_READ_ERROR;
         const unsigned char* node;
         std::int64_t got;
-        const std::vector<unsigned char>& cache = nodeCache_[t.number - 1];
         const std::int64_t offset = (pointer - 1) * t.nodeSize;
-        if (nodesCached_[t.number - 1]) {
-            node = cache.data() + std::min<std::int64_t>(offset, static_cast<std::int64_t>(cache.size()));
-            got = std::clamp<std::int64_t>(static_cast<std::int64_t>(cache.size()) - offset, 0, t.nodeSize);
+        if (const MappedFile* nodes = nodes_[t.number - 1].get()) {
+            node = nodes->data() + std::min(offset, nodes->size());
+            got = std::clamp<std::int64_t>(nodes->size() - offset, 0, t.nodeSize);
         } else {
             node = h_.buffer;
             got = readAt(t.nodeFile, h_.buffer, static_cast<std::size_t>(t.nodeSize), offset);
@@ -402,12 +408,16 @@ bool TermReader::inWindow(std::int64_t block, std::int64_t at, std::int64_t n, s
     auto present = [&] {
         return block >= windowBlock_ && (block - windowBlock_) * kPostingsBlockSize + at + n <= windowBytes_;
     };
+    if (postings_) {  // the whole file is the window
+        h_.posting_end = window_ + windowBytes_;
+        return present();
+    }
     if (present()) return true;
     std::int64_t size = std::clamp<std::int64_t>(blocks, 1, kWindowBlocks) * kPostingsBlockSize;
-    std::int64_t got = readAt(h_.ifp_file, window_.get(), static_cast<std::size_t>(size), (block - 1) * kPostingsBlockSize);
+    std::int64_t got = readAt(h_.ifp_file, window_, static_cast<std::size_t>(size), (block - 1) * kPostingsBlockSize);
     windowBlock_ = block;
     windowBytes_ = std::max<std::int64_t>(got, 0);
-    h_.posting_end = window_.get() + windowBytes_;
+    h_.posting_end = window_ + windowBytes_;
     return present();
 }
 
@@ -432,7 +442,7 @@ std::int32_t TermReader::readSegment(std::int64_t block, std::int64_t position) 
     if (block < 1 || position < 0 || position > kMaxSegmentPosition) return VESKO_LEAF_SEEK_ERROR;
     const std::int64_t at = kBlockLeadSize + 4 * position;
     if (!inWindow(block, at, kSegmentHeaderSize, kHeaderReadBlocks)) return VESKO_LEAF_READ_ERROR;
-    const unsigned char* header = window_.get() + (block - windowBlock_) * kPostingsBlockSize + at;
+    const unsigned char* header = window_ + (block - windowBlock_) * kPostingsBlockSize + at;
     const std::int32_t count = getI32(header + kSegmentCount);
     if (count < 0 || count > postingRoom(block, at + kSegmentHeaderSize)) return VESKO_LEAF_READ_ERROR;
     std::memcpy(h_.segment, header, kSegmentHeaderSize);
@@ -524,7 +534,7 @@ std::int32_t TermReader::nextPostingSlow() {
     std::int64_t wanted = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
     if (!inWindow(nextBlock_, nextAt_, kPostingSize, wanted / kPostingsPerBlock + 2)) return stop(VESKO_LEAF_READ_ERROR);
     const std::int64_t blockOffset = (nextBlock_ - windowBlock_) * kPostingsBlockSize;
-    unsigned char* block = window_.get() + blockOffset;
+    unsigned char* block = window_ + blockOffset;
     h_.posting = block + nextAt_;
     nextAt_ += kPostingSize;
     ++h_.posting_number;
@@ -572,7 +582,7 @@ const unsigned char* TermReader::postingAhead(std::int64_t k) {
         const std::int64_t first = block - std::min<std::int64_t>(k / kPostingsPerBlock, kSeekReadBlocks / 2);
         if (!inWindow(first, 0, (block - first) * kPostingsBlockSize + at + kPostingSize, kSeekReadBlocks)) return nullptr;
     }
-    return window_.get() + (block - windowBlock_) * kPostingsBlockSize + at;
+    return window_ + (block - windowBlock_) * kPostingsBlockSize + at;
 }
 
 // The postings ahead, from k on, that the window holds (whole blocks of it): [*from, *to],
@@ -590,7 +600,6 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
     if (postingCount() < 0) return -1;
     if (h_.posting_number > 0 && h_.posting && posting(1) >= mfn) return 0;
     takeOverFastPath();
-    auto mfnAt = [](const unsigned char* p) { return p[0] << 16 | p[1] << 8 | p[2]; };
     auto stop = [&](std::int32_t code) {
         h_.posting = nullptr;
         h_.posting_number = h_.posting_count;
@@ -610,7 +619,7 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
         if (segmentLastMfn_ < 0) {
             const unsigned char* last = postingAhead(left - 1);
             if (!last) return stop(VESKO_LEAF_READ_ERROR);
-            segmentLastMfn_ = mfnAt(last);
+            segmentLastMfn_ = mfnOf(last);
         }
         if (segmentLastMfn_ < mfn) {
             // The whole segment lies below: passed over (no posting is current, and none
@@ -633,12 +642,25 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
             if (interpolate && highMfn > lowMfn)
                 middle = std::clamp(low + 1 + (mfn - lowMfn - 1) * (high - low) / (highMfn - lowMfn), low + 1, high - 1);
             const std::int64_t before = high - low;
-            if (!postingAhead(middle)) return stop(VESKO_LEAF_READ_ERROR);
+            const unsigned char* looked = postingAhead(middle);
+            if (!looked) return stop(VESKO_LEAF_READ_ERROR);
+            if (postings_) {  // mapped: nothing was read for the look, it narrows alone
+                const std::int32_t middleMfn = mfnOf(looked);
+                if (middleMfn < mfn) {
+                    low = middle;
+                    lowMfn = middleMfn;
+                } else {
+                    high = middle;
+                    highMfn = middleMfn;
+                }
+                interpolate = !interpolate || 2 * (high - low) <= before;
+                continue;
+            }
             std::int64_t a, b;
             windowAhead(low + 1, &a, &b);
             a = std::min(a, middle);
             b = std::max(std::min(b, high - 1), middle);
-            const std::int32_t mfnA = mfnAt(postingAhead(a)), mfnB = mfnAt(postingAhead(b));
+            const std::int32_t mfnA = mfnOf(postingAhead(a)), mfnB = mfnOf(postingAhead(b));
             if (mfnB < mfn) {
                 low = b;
                 lowMfn = mfnB;
@@ -650,7 +672,7 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
                 high = b;
                 while (high - low > 1) {
                     const std::int64_t m = low + (high - low) / 2;
-                    (mfnAt(postingAhead(m)) >= mfn ? high : low) = m;
+                    (mfnOf(postingAhead(m)) >= mfn ? high : low) = m;
                 }
             }
             interpolate = !interpolate || 2 * (high - low) <= before;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mapped_file.h"
 #include "vesko32.h"
 
 namespace vesko {
@@ -18,8 +19,8 @@ struct TermReaderOptions {
     bool stripTrailingBlanks = true; // terms come back without the blanks that pad them
                                      // (else padded to 10 or 30 bytes)
     bool quiet = false;              // report nothing to the message handler
-    bool holdNodes = true;           // read small node files whole at opening (for many finds;
-                                     // a reader that finds once reads the nodes it passes)
+    bool mapFiles = true;            // read through the process's shared mappings of the
+                                     // files (else with a system call per read)
 };
 
 // Results of TermReader::open besides 0.
@@ -28,6 +29,8 @@ constexpr int kOpenDamagedControl = -7;  // control file too short, or an order 
 
 class TermReader {
 public:
+    static constexpr int kPostingBytes = 8;
+
     // Opens the six files of path under a shared lock on the .cnt file. On failure returns
     // null with *result set to one of the codes above (after a message unless quiet).
     // Allocates the reader's work areas once (std::bad_alloc when memory is exhausted).
@@ -51,6 +54,21 @@ public:
         }
         return nextPostingSlow();
     }
+    // The postings from the next one on that lie side by side in the file (up to the end
+    // of their block, segment or the term): their number, at most 63, with *run at the
+    // first of them (8 bytes each, as posting() reads them); the last of them is then the
+    // current posting. 0 when the term has no posting left, or on damage.
+    std::int32_t nextPostingRun(const unsigned char** run) {
+        if (nextPosting() != 0) return 0;
+        *run = h_.posting;
+        const std::int32_t more = static_cast<std::int32_t>((fastEnd_ - fastNext_) / kPostingBytes);
+        if (more > 0) {
+            h_.posting = fastEnd_ - kPostingBytes;
+            h_.posting_number += more;
+            fastNext_ = fastEnd_;
+        }
+        return more + 1;
+    }
     // Moves on to the first posting of the term, from the current one on (from the first
     // when none has been read yet), whose MFN is mfn or more: 0 when there is one (it is
     // then the current posting, and nextPosting() goes on after it), -1 when there is
@@ -59,12 +77,14 @@ public:
     // and halving, so only the blocks that can hold it are read.
     std::int32_t seekPosting(std::int32_t mfn);
     // The numbers of a posting are stored most significant byte first.
+    static std::int32_t mfnOf(const unsigned char* p) { return p[0] << 16 | p[1] << 8 | p[2]; }
+    static std::int32_t tagOf(const unsigned char* p) { return p[3] << 8 | p[4]; }
     std::int32_t posting(std::int32_t what) const {
         const unsigned char* p = h_.posting;
         if (!p || h_.posting_count <= 0) return 0;
         switch (what) {
-        case 1: return p[0] << 16 | p[1] << 8 | p[2];  // MFN
-        case 2: return p[3] << 8 | p[4];               // tag
+        case 1: return mfnOf(p);
+        case 2: return tagOf(p);
         case 3: return p[5];                           // occurrence
         case 4: return p[6] << 8 | p[7];               // word number
         default: return 0;
@@ -86,7 +106,6 @@ private:
     const unsigned char* cursorKey(int tree) const;
     const unsigned char* cursorEntry(int tree) const;
 
-    static constexpr int kPostingBytes = 8;
     std::int32_t passShortTermBelow(const unsigned char* sought);
     std::int32_t nextPostingSlow();
     void takeOverFastPath();
@@ -104,11 +123,12 @@ private:
 
     TermHandle h_{};
     TermReaderOptions options_;
-    // Node files small enough are held whole (read at opening), else read node by node.
-    std::vector<unsigned char> nodeCache_[2];
-    bool nodesCached_[2] = {false, false};
-    // The postings read-ahead window: consecutive blocks of the .ifp from windowBlock_ on.
-    std::unique_ptr<unsigned char[]> window_;
+    // The files mapped (see MappedFile), null for a file read with system calls.
+    std::shared_ptr<const MappedFile> nodes_[2], leaves_[2], postings_;
+    // The postings window: consecutive blocks of the .ifp from windowBlock_ on. With the
+    // .ifp mapped it is the whole file; else a read-ahead buffer that reads fill.
+    std::unique_ptr<unsigned char[]> readAhead_;
+    unsigned char* window_ = nullptr;
     // The size of the .ifp as opened (a rebuild renames new files over it, never writes
     // into it): every count of postings read from it is checked against what it holds.
     std::int64_t postingsFileBytes_ = 0;

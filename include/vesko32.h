@@ -365,8 +365,8 @@ typedef struct TermHandle {
     int32_t posting_count;       /* 7: postings of the current term, -1 while not read */
     int32_t posting_number;      /*    current posting, from 1; 0 before the first */
     unsigned char* posting;      /*    the current posting's 8 bytes, null when none */
-    unsigned char* posting_end;  /*    end of the postings bytes read ahead (the handle reads
-                                    the .ifp in runs of up to 128 blocks, not block by block) */
+    unsigned char* posting_end;  /*    end of the postings bytes at hand (the handle maps the
+                                    .ifp, or reads it in runs of up to 128 blocks) */
     unsigned char* buffer;       /* 8: 512 bytes (nodes), then the leaves of the two trees */
     uint8_t current_tree;        /* 9: 0 none, 1 short terms, 2 long terms */
     uint8_t skip_mark;           /* 10: 1 when the short-term cursor stands on the short

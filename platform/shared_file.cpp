@@ -42,10 +42,12 @@ std::string findFileIgnoringCase(const std::string& path) {
 }
 
 int openShared(const std::string& path, FileAccess access) {
-    std::string actual = findFileIgnoringCase(path);
-    if (actual.empty()) return -1;
-    int flags = access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
-    return ::open(actual.c_str(), flags | O_CLOEXEC);
+    const int flags = (access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR) | O_CLOEXEC;
+    // The name as given first: the directory is searched only when it is not there.
+    const int fd = ::open(normalizePath(path).c_str(), flags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const std::string actual = findFileIgnoringCase(path);
+    return actual.empty() ? -1 : ::open(actual.c_str(), flags);
 }
 
 std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset) {

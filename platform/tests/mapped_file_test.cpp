@@ -1,0 +1,85 @@
+#include "mapped_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class MappedFileTest : public ::testing::Test {
+protected:
+    void write(const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    // The mapping of path as a reader opening it now gets it.
+    std::shared_ptr<const vesko::MappedFile> map(const std::filesystem::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0);
+        auto file = vesko::MappedFile::of(path.string(), fd);
+        ::close(fd);  // the mapping outlives the descriptor
+        return file;
+    }
+    static std::string text(const vesko::MappedFile& file) {
+        return std::string(reinterpret_cast<const char*>(file.data()), static_cast<std::size_t>(file.size()));
+    }
+
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesko_mf_" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(MappedFileTest, OneMappingPerFileUntilItIsReplacedOrResized) {
+    const auto path = dir / "db.ifp";
+    write(path, "postings");
+    auto first = map(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(text(*first), "postings");
+    EXPECT_EQ(map(path), first);  // the next reader shares it
+
+    // Written in place at the same size: the same mapping shows the new bytes.
+    write(path, "POSTINGS");
+    EXPECT_EQ(map(path), first);
+    EXPECT_EQ(text(*first), "POSTINGS");
+
+    // Replaced by a new file under the same name, as a rebuild does: a new mapping, while
+    // a reader still holding the old one goes on reading the old file.
+    const auto fresh = dir / "db.new";
+    write(fresh, "rebuilt file");
+    std::filesystem::rename(fresh, path);
+    auto second = map(path);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(text(*second), "rebuilt file");
+    EXPECT_EQ(text(*first), "POSTINGS");
+
+    // Grown in place: mapped anew at its new size.
+    std::ofstream(path, std::ios::binary | std::ios::app) << ", grown";
+    auto third = map(path);
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, second);
+    EXPECT_EQ(text(*third), "rebuilt file, grown");
+}
+
+TEST_F(MappedFileTest, EmptyFilesAreNotMappedAndCopiesStopAtTheEnd) {
+    write(dir / "empty", "");
+    EXPECT_FALSE(map(dir / "empty"));
+
+    write(dir / "ten", "0123456789");
+    auto file = map(dir / "ten");
+    ASSERT_TRUE(file);
+    char buffer[8] = {};
+    EXPECT_EQ(file->copy(buffer, 4, 3), 4);
+    EXPECT_EQ(std::string(buffer, 4), "3456");
+    EXPECT_EQ(file->copy(buffer, 8, 7), 3);  // cut at the end
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(file->copy(buffer, 8, 10), 0);
+    EXPECT_EQ(file->copy(buffer, 8, 1000), 0);
+    EXPECT_EQ(file->copy(buffer, 8, -1), -1);
+}
+
+}  // namespace
