@@ -36,7 +36,7 @@ inline std::size_t firstNotBelow(const std::int32_t* candidates, std::size_t i, 
 
 // For every posting of the reader's current term whose MFN is one of candidates[0, n)
 // (ascending, no repeats): visit(index of that candidate, the posting's tag), while goOn()
-// holds (asked once per candidate sought or posting read). A record with several postings
+// holds (asked once per candidate sought, or per run of postings read side by side). A record with several postings
 // in the term is visited once for each of them.
 template <class Visit, class GoOn>
 void probePostings(TermReader& reader, const std::int32_t* candidates, std::size_t n, Visit visit, GoOn goOn) {
@@ -62,13 +62,21 @@ void probePostings(TermReader& reader, const std::int32_t* candidates, std::size
     }
     if (reader.seekPosting(candidates[0]) != 0) return;
     const std::int32_t lastCandidate = candidates[n - 1];
-    do {
-        if (!goOn()) return;
-        const std::int32_t mfn = reader.posting(1);
-        if (mfn > lastCandidate) return;
+    // False once past the last candidate.
+    auto take = [&](std::int32_t mfn, std::int32_t tag) {
+        if (mfn > lastCandidate) return false;
         if (candidates[i] < mfn) i = firstNotBelow(candidates, i, n, mfn);
-        if (candidates[i] == mfn) visit(i, reader.posting(2));
-    } while (reader.nextPosting() == 0);
+        if (candidates[i] == mfn) visit(i, tag);
+        return true;
+    };
+    if (!goOn() || !take(reader.posting(1), reader.posting(2))) return;
+    const unsigned char* run;
+    while (goOn()) {
+        const std::int32_t count = reader.nextPostingRun(&run);
+        if (count == 0) return;
+        for (const unsigned char* end = run + count * TermReader::kPostingBytes; run < end; run += TermReader::kPostingBytes)
+            if (!take(TermReader::mfnOf(run), TermReader::tagOf(run))) return;
+    }
 }
 
 }  // namespace vesko

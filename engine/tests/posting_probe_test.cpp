@@ -1,5 +1,6 @@
-// Seeking postings and probing a term for candidate MFNs, checked against reading every
-// posting in order, on inverted files built with segments of many sizes.
+// Seeking postings, reading them in runs and probing a term for candidate MFNs, checked
+// against reading every posting in order, on inverted files built with segments of many
+// sizes, read through the files' mappings and with system calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,15 +49,23 @@ const Layout kLayouts[] = {
     {"a segment for every posting behind an empty one", {1, 1, 1, true}},
 };
 
+// Each layout is read both ways: through the mappings, and with a read per look.
+struct Way {
+    const char* name;
+    bool mapFiles;
+};
+const Way kWays[] = {{"mapped", true}, {"read", false}};
+
 class PostingProbeTest : public ::testing::Test {
 protected:
-    std::unique_ptr<TermReader> open(const Layout& layout) {
+    std::unique_ptr<TermReader> open(const Layout& layout, const Way& way) {
         InvertedFileBuilder builder(layout.options);
         std::string error;
         for (const auto& [term, posting] : postings()) EXPECT_TRUE(builder.add(term, posting, &error)) << error;
         EXPECT_TRUE(builder.write(db, &error)) << error;
         TermReaderOptions options;
         options.quiet = true;
+        options.mapFiles = way.mapFiles;
         int result = 0;
         auto reader = TermReader::open(db, options, &result);
         EXPECT_TRUE(reader) << result;
@@ -81,13 +90,25 @@ protected:
 };
 
 TEST_F(PostingProbeTest, SeekingFindsWhatReadingInOrderFinds) {
-    for (const Layout& layout : kLayouts) {
-        SCOPED_TRACE(layout.name);
-        auto reader = open(layout);
+    for (const Layout& layout : kLayouts)
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(::testing::Message() << layout.name << ", " << way.name);
+        auto reader = open(layout, way);
         ASSERT_TRUE(reader);
         for (const char* term : {"T=MANY", "T=ONE"}) {
             SCOPED_TRACE(term);
             const std::vector<Entry> all = allOf(*reader, term);
+            // In runs: the same postings, the last of each run then the current one.
+            find(*reader, term);
+            std::vector<Entry> byRuns;
+            const unsigned char* run;
+            for (std::int32_t n; (n = reader->nextPostingRun(&run)) > 0;) {
+                ASSERT_LE(n, 63);
+                for (std::int32_t k = 0; k < n; ++k, run += TermReader::kPostingBytes)
+                    byRuns.push_back({TermReader::mfnOf(run), TermReader::tagOf(run), run[5]});
+                ASSERT_EQ(current(*reader), byRuns.back());
+            }
+            EXPECT_EQ(byRuns, all);
             // Each row: seeks one after another on one reading of the term, with a number
             // of postings read in order after each.
             const std::vector<std::vector<std::int32_t>> rows = {
@@ -151,9 +172,10 @@ TEST_F(PostingProbeTest, ProbingVisitsThePostingsOfTheCandidatesOnly) {
         {"around the last posting", fewPastTheEnd},
         {"absent between present", {3, 4, 5, 6, 7, 8, 9, 10, 11}},
     };
-    for (const Layout& layout : kLayouts) {
-        SCOPED_TRACE(layout.name);
-        auto reader = open(layout);
+    for (const Layout& layout : kLayouts)
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(::testing::Message() << layout.name << ", " << way.name);
+        auto reader = open(layout, way);
         ASSERT_TRUE(reader);
         for (const char* term : {"T=MANY", "T=ONE", "T=BEFORE"}) {
             SCOPED_TRACE(term);

@@ -13,15 +13,11 @@ TBitList::TBitList(std::int32_t step) {
     bits_.assign(static_cast<std::size_t>(bytes), 0);
 }
 
-void TBitList::SetBit(std::int32_t i, bool value) {
+// A bit beyond the store: it grows first.
+void TBitList::setBitOutside(std::int32_t i, bool value) {
     if (i < 0 || i == INT32_MAX) return;  // a size of i + 1 must fit in 32 bits
-    if (i >= size_) SetSize(i + 1);
-    const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (i & 7));
-    std::uint8_t& byte = bits_[static_cast<std::size_t>(i) >> 3];
-    if (value)
-        byte |= mask;
-    else
-        byte &= static_cast<std::uint8_t>(~mask);
+    SetSize(i + 1);
+    SetBit(i, value);
 }
 
 void TBitList::SetSize(std::int32_t n) {

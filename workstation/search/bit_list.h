@@ -30,8 +30,15 @@ public:
         return (bits_[static_cast<std::size_t>(i) >> 3] & (0x80u >> (i & 7))) != 0;
     }
     // i < 0 (or INT32_MAX, whose size would not fit) does nothing; i >= Size() first makes
-    // the size i + 1.
-    void SetBit(std::int32_t i, bool value);
+    // the size i + 1. Inline while the store has room: the search workers set a bit for
+    // every posting they read.
+    void SetBit(std::int32_t i, bool value) {
+        if (i < 0 || i >= capacity_ || i == INT32_MAX) return setBitOutside(i, value);
+        if (i >= size_) size_ = i + 1;  // the store keeps every bit above the size clear
+        const std::uint8_t mask = static_cast<std::uint8_t>(0x80u >> (i & 7));
+        std::uint8_t& byte = bits_[static_cast<std::size_t>(i) >> 3];
+        byte = value ? byte | mask : byte & static_cast<std::uint8_t>(~mask);
+    }
     // n > Capacity(): the capacity becomes step x (n / step + 1), the bits kept. n < Size():
     // the bits from n on are cleared. The size becomes n either way (n < 0 does nothing).
     void SetSize(std::int32_t n);
@@ -49,6 +56,8 @@ public:
     std::uint8_t* Bytes() { return bits_.data(); }
 
 private:
+    void setBitOutside(std::int32_t i, bool value);
+
     std::vector<std::uint8_t> bits_;  // Capacity() / 8 bytes
     std::int64_t capacity_ = 0;
     std::int32_t size_ = 0;

@@ -1,7 +1,9 @@
 #include "search/search_run.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,22 +16,39 @@ namespace {
 // A line is read whole, beside the others, when it holds at most this many times the
 // postings of the smallest line (AND) or of line 0 (AND NOT); a larger one waits for the
 // candidates.
-constexpr std::int64_t kReadWholeFactor = 4;
+constexpr std::int64_t kReadWholePercent = 400;
 
-// f(mfn) for every set bit, in ascending order.
-template <class F>
-void forEachMfn(const TBitList& bits, F f) {
-    const std::uint8_t* bytes = bits.Bytes();
-    for (std::int32_t k = 0, n = bits.ByteCount(); k < n; ++k) {
-        if (bytes[k] == 0) continue;
-        for (std::int32_t j = 0; j < 8; ++j)
-            if (bits.Test(8 * k + j)) f(8 * k + j + 1);
+// Bits w * 64 .. w * 64 + 63 of a list as one word, the lowest bit (the lowest MFN) the
+// most significant, as in the bytes; bits past the list's size read as clear.
+std::uint64_t wordOf(const TBitList& bits, std::int32_t w) {
+    const std::int64_t first = static_cast<std::int64_t>(w) * 8, bytes = bits.ByteCount();
+    std::uint64_t word = 0;
+    if (first + 8 <= bytes) {
+        std::memcpy(&word, bits.Bytes() + first, 8);
+    } else if (first < bytes) {
+        std::memcpy(&word, bits.Bytes() + first, static_cast<std::size_t>(bytes - first));
+    }
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+}
+
+// f(mfn) for every MFN whose bit is set in pick(w), the words w = 0 .. words - 1 (see
+// wordOf), in ascending order.
+template <class Pick, class F>
+void forEachMfnOf(std::int32_t words, Pick pick, F f) {
+    for (std::int32_t w = 0; w < words; ++w) {
+        for (std::uint64_t word = pick(w); word != 0;) {
+            const int bit = std::countl_zero(word);
+            f(w * 64 + bit + 1);
+            word &= ~(std::uint64_t{1} << (63 - bit));
+        }
     }
 }
 
+std::int32_t wordsOf(const TBitList& bits) { return (bits.ByteCount() + 7) / 8; }
+
 std::int64_t countOf(const TBitList& bits) {
     std::int64_t n = 0;
-    forEachMfn(bits, [&](std::int32_t) { ++n; });
+    for (std::int32_t w = 0, words = wordsOf(bits); w < words; ++w) n += std::popcount(wordOf(bits, w));
     return n;
 }
 
@@ -132,7 +151,7 @@ private:
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             Entry& e = lines_[i];
             if (!e.term) continue;
-            const bool whole = (op_ == AndNot && i == 0) || e.size <= kReadWholeFactor * smallest;
+            const bool whole = (op_ == AndNot && i == 0) || 100 * e.size <= kReadWholePercent * smallest;
             e.role = whole ? Role::Whole : Role::Probe;
             if (whole && !e.done) ++wholeLeft_;
             if (!whole) probes_.push_back(static_cast<int>(i));
@@ -155,21 +174,29 @@ private:
             if (haveKnown_) others.push_back(&known_);
             from = others.back();  // there is one: a line read whole or the references
             others.pop_back();
-            forEachMfn(*from, [&](std::int32_t mfn) {
-                for (const TBitList* other : others)
-                    if (!other->Test(mfn - 1)) return;
-                candidates->push_back(mfn);
-            });
+            forEachMfnOf(
+                wordsOf(*from),
+                [&](std::int32_t w) {
+                    std::uint64_t word = wordOf(*from, w);
+                    for (auto other = others.begin(); word != 0 && other != others.end(); ++other)
+                        word &= wordOf(**other, w);
+                    return word;
+                },
+                [&](std::int32_t mfn) { candidates->push_back(mfn); });
         } else {
             from = lines_[0].term ? lines_[0].bits : &known_;
             for (std::size_t i = 1; i < lines_.size(); ++i)
                 if (lines_[i].role == Role::Whole) others.push_back(lines_[i].bits);
             if (lines_[0].term && haveKnown_) others.push_back(&known_);
-            forEachMfn(*from, [&](std::int32_t mfn) {
-                for (const TBitList* other : others)
-                    if (other->Test(mfn - 1)) return;
-                candidates->push_back(mfn);
-            });
+            forEachMfnOf(
+                wordsOf(*from),
+                [&](std::int32_t w) {
+                    std::uint64_t word = wordOf(*from, w);
+                    for (auto other = others.begin(); word != 0 && other != others.end(); ++other)
+                        word &= ~wordOf(**other, w);
+                    return word;
+                },
+                [&](std::int32_t mfn) { candidates->push_back(mfn); });
         }
         if (candidates->empty()) empty_ = true;
         candidates_ = std::move(candidates);

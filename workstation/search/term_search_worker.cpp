@@ -14,6 +14,12 @@ namespace veskoudc {
 
 namespace {
 
+// A worker needs little stack (its reader and bits live on the heap). A small stack comes
+// from the C library's cache of thread stacks, where the 8 MB default does not for more
+// than a few lines at once: each such start would map and unmap a stack anew, which
+// costs more than the search of a rare term.
+constexpr std::size_t kWorkerStackBytes = 512 * 1024;
+
 // A field tag as the line writes it: decimal digits with an optional sign, blanks around
 // them allowed. Anything else, or a number beyond 32 bits, reads as 0.
 std::int32_t readTag(std::string_view piece) {
@@ -73,13 +79,22 @@ TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit,
       planLine_(planLine),
       bits_(bitStep),
       mfnLimit_(mfnLimit) {
-    try {
-        thread_ = std::thread(&TTrmMfnThread::Execute, this);
-    } catch (const std::system_error&) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+        threadStarted_ = pthread_create(&thread_, &attributes, &TTrmMfnThread::threadBody, this) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!threadStarted_) {
         // No thread to be had: the line finds nothing, and the window sees it finished.
         if (plan_) plan_->done(planLine_, bits_);
         running_.store(false, std::memory_order_release);
     }
+}
+
+void* TTrmMfnThread::threadBody(void* worker) {
+    static_cast<TTrmMfnThread*>(worker)->Execute();
+    return nullptr;
 }
 
 TTrmMfnThread::~TTrmMfnThread() {
@@ -88,7 +103,9 @@ TTrmMfnThread::~TTrmMfnThread() {
 }
 
 void TTrmMfnThread::WaitFor() {
-    if (thread_.joinable()) thread_.join();
+    if (!threadStarted_) return;
+    pthread_join(thread_, nullptr);
+    threadStarted_ = false;
 }
 
 void TTrmMfnThread::Execute() {
@@ -145,7 +162,6 @@ void TTrmMfnThread::Search() {
     options.upperCaseKey = false;
     options.stripTrailingBlanks = false;
     options.quiet = true;
-    options.holdNodes = false;  // one find per walk of the dictionary
     int opened = 0;
     std::unique_ptr<vesko::TermReader> reader = vesko::TermReader::open(pathStem_, options, &opened);
     if (!reader) {
@@ -180,13 +196,30 @@ void TTrmMfnThread::Search() {
         });
         return;
     }
+    // The postings come in runs that lie side by side: the stop and the limit are looked
+    // at, and the hit count shown, once per run.
+    const bool anyField = line_.tags.Count() == 0;
     forEachTerm(*reader, [&] {
+        const unsigned char* run;
         while (!terminated_.load(std::memory_order_relaxed)) {
             const std::int32_t limit = mfnLimit_.load(std::memory_order_relaxed);
-            if (limit == 0 || reader->nextPosting() != 0) break;
-            const std::int32_t mfn = reader->posting(1);
-            if (limit > 0 && mfn > limit) break;  // postings come in ascending MFN order
-            if (wanted(reader->posting(2))) mark(mfn, hits);
+            const std::int32_t count = limit == 0 ? 0 : reader->nextPostingRun(&run);
+            if (count == 0) return;
+            bool pastLimit = false;
+            for (const unsigned char* end = run + count * vesko::TermReader::kPostingBytes; run < end;
+                 run += vesko::TermReader::kPostingBytes) {
+                const std::int32_t mfn = vesko::TermReader::mfnOf(run);
+                if (limit > 0 && mfn > limit) {  // postings come in ascending MFN order
+                    pastLimit = true;
+                    break;
+                }
+                if (anyField || wanted(vesko::TermReader::tagOf(run))) {
+                    bits_.SetBit(mfn - 1, true);
+                    if (hits < INT32_MAX) ++hits;
+                }
+            }
+            hitCount_.store(hits, std::memory_order_relaxed);
+            if (pastLimit) return;
         }
     });
 }

@@ -14,8 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <pthread.h>
+
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "search/bit_list.h"
@@ -39,7 +40,9 @@ struct TermLine {
 };
 TermLine parseTermLine(const std::string& line);
 
-class TTrmMfnThread {
+// Each worker on cache lines of its own: the hit count it writes at every posting found
+// would otherwise share a line with the fields the next worker reads at every posting.
+class alignas(64) TTrmMfnThread {
 public:
     // Called on the worker's own thread once the inverted file is open, before the term is
     // looked up (tests hold a worker there to decide what it sees next).
@@ -95,6 +98,7 @@ public:
     const TIntList& Tags() const { return line_.tags; }
 
 private:
+    static void* threadBody(void* worker);
     void Execute();
     void Search();
     template <class AtTerm>
@@ -115,7 +119,9 @@ private:
     std::atomic<std::int32_t> mfnLimit_;
     std::atomic<std::int32_t> hitCount_{0};
 
-    std::thread thread_;  // last: started once everything above is made
+    // The worker's thread, started last, once everything above is made.
+    pthread_t thread_{};
+    bool threadStarted_ = false;
 };
 
 }  // namespace veskoudc
