@@ -4,10 +4,11 @@
 // converted into MFNs), beside the same boolean query on Xapian (wildcard expansion,
 // counting every match) and on SQLite FTS5 (prefix queries, counting every match) over
 // the same postings, all in one run and interleaved round by round so that the load of
-// the machine falls on all of them alike. The engine's figure is SearchRun's, looked at
-// every 0.2 ms; beside it the progress window (offscreen) running the same query as the
-// reader waits for it (its timer looks at the workers every 10 ms). Then the time from
-// pressing the window's stop button during the OR query to the window closing.
+// the machine falls on all of them alike. The engine's figure is SearchRun's, waited for
+// as a caller without a timer waits (woken as each worker ends); beside it the progress
+// window (offscreen) running the same query as the reader waits for it (its timer looks
+// at the workers every 10 ms). Then the time from pressing the window's stop button
+// during the OR query to the window closing.
 //
 // The peers are favoured where a choice was open: their databases stay open between
 // queries (each worker opens the inverted file anew), they count the matches (the engine
@@ -78,8 +79,6 @@ const std::string kDatabase = "bench_search";
 const std::string kXapian = "bench_search.xapian";
 const std::string kSqlite = "bench_search.fts5";
 const std::string kStamp = "bench_search.built";
-// How often the SearchRun measurement looks at its workers (the window looks every 10 ms).
-constexpr auto kPollInterval = std::chrono::microseconds(200);
 
 const char* const kOperatorNames[] = {"OR", "AND", "AND NOT"};
 
@@ -383,8 +382,7 @@ Outcome runEngine(const Query& q, int op, std::vector<std::int32_t>* hits = null
         run.setOperator(op);
         run.setBitStep(veskoudc::SearchRun::kBitStep);
         run.setResultList(&result);
-        if (run.start() == veskoudc::SearchRun::State::Running)
-            while (run.poll() == veskoudc::SearchRun::State::Running) std::this_thread::sleep_for(kPollInterval);
+        if (run.start() == veskoudc::SearchRun::State::Running) run.wait();
         o.ms = msSince(t0);
         if (hits) {
             hits->clear();

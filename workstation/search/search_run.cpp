@@ -13,9 +13,10 @@ namespace veskoudc {
 
 namespace {
 
-// A line is read whole, beside the others, when it holds at most this many times the
+// A line is read whole, beside the others, when it holds at most this many percent of the
 // postings of the smallest line (AND) or of line 0 (AND NOT); a larger one waits for the
-// candidates.
+// candidates. Reading side by side keeps both processors busy; probing one line after
+// another pays only once the candidates are few.
 constexpr std::int64_t kReadWholePercent = 400;
 
 // Bits w * 64 .. w * 64 + 63 of a list as one word, the lowest bit (the lowest MFN) the
@@ -315,6 +316,7 @@ SearchRun::State SearchRun::start() {
         for (const Line& line : lines_) termLines.push_back(!isReference(line));
         plan_ = std::make_shared<Plan>(operator_, termLines, *accumulated_, references_ > 0);
     }
+    ends_ = std::make_shared<WorkerEnds>();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         Line& line = lines_[i];
         if (isReference(line)) continue;
@@ -322,7 +324,7 @@ SearchRun::State SearchRun::start() {
         vesko::upper1251(key.data(), key.size());
         vesko::winToDos(key.data(), key.size());
         line.worker = std::make_unique<TTrmMfnThread>(pathStem_, mfnLimit_, bitStep_, key, hook_, plan_,
-                                                      static_cast<int>(i));
+                                                      static_cast<int>(i), ends_);
         ++workersStarted_;
     }
     return State::Running;
@@ -424,6 +426,11 @@ void SearchRun::finish() {
     plan_.reset();
     accumulated_.reset();
     finished_ = true;
+}
+
+SearchRun::State SearchRun::wait() {
+    for (int seen = 0; poll() == State::Running;) seen = ends_->waitBeyond(seen);
+    return State::Finished;
 }
 
 void SearchRun::finishNow() {

@@ -69,6 +69,9 @@ public:
     // One look at the workers: records the hit counts of those that have finished, lowers
     // the MFN limit, and once none runs combines the sets into the result list.
     State poll();
+    // Sleeps until a worker ends and polls again, until the run has finished: for a caller
+    // without a timer of its own.
+    State wait();
     // Asks every worker to stop at its next check; each keeps what it has found, and the
     // run finishes with that at a later poll().
     void terminate();
@@ -122,6 +125,7 @@ private:
     int linesProbed_ = 0;
     std::unique_ptr<TBitList> accumulated_;
     std::shared_ptr<Plan> plan_;
+    std::shared_ptr<WorkerEnds> ends_;
     bool finished_ = false;
 };
 

@@ -70,13 +70,29 @@ TermLine parseTermLine(const std::string& line) {
     return parsed;
 }
 
+void WorkerEnds::ended() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++ended_;
+    }
+    changed_.notify_all();
+}
+
+int WorkerEnds::waitBeyond(int seen) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return ended_ > seen; });
+    return ended_;
+}
+
 TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep,
-                             const std::string& line, StartHook hook, std::shared_ptr<Plan> plan, int planLine)
+                             const std::string& line, StartHook hook, std::shared_ptr<Plan> plan, int planLine,
+                             std::shared_ptr<WorkerEnds> ends)
     : pathStem_(pathStem),
       line_(parseTermLine(line)),
       hook_(std::move(hook)),
       plan_(std::move(plan)),
       planLine_(planLine),
+      ends_(std::move(ends)),
       bits_(bitStep),
       mfnLimit_(mfnLimit) {
     pthread_attr_t attributes;
@@ -85,11 +101,8 @@ TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit,
         threadStarted_ = pthread_create(&thread_, &attributes, &TTrmMfnThread::threadBody, this) == 0;
         pthread_attr_destroy(&attributes);
     }
-    if (!threadStarted_) {
-        // No thread to be had: the line finds nothing, and the window sees it finished.
-        if (plan_) plan_->done(planLine_, bits_);
-        running_.store(false, std::memory_order_release);
-    }
+    // No thread to be had: the line finds nothing, and the window sees it finished.
+    if (!threadStarted_) end();
 }
 
 void* TTrmMfnThread::threadBody(void* worker) {
@@ -114,8 +127,15 @@ void TTrmMfnThread::Execute() {
     } catch (const std::bad_alloc&) {
         // Out of memory for the bits or the reader: the line keeps what it has marked.
     }
+    end();
+}
+
+// The bits are final: the plan learns them, the window sees the worker finished, and
+// whoever waits for the run is woken.
+void TTrmMfnThread::end() {
     if (plan_) plan_->done(planLine_, bits_);
     running_.store(false, std::memory_order_release);
+    if (ends_) ends_->ended();
 }
 
 bool TTrmMfnThread::wanted(std::int32_t tag) const {

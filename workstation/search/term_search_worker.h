@@ -11,9 +11,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 
 #include <string>
@@ -39,6 +41,21 @@ struct TermLine {
     TIntList tags;  // the fields the postings must be in; empty: any field
 };
 TermLine parseTermLine(const std::string& line);
+
+// Told by each worker of a run when it has ended (Running() is false by then), so that
+// whoever waits for the run can sleep until a worker ends instead of looking again and
+// again.
+class WorkerEnds {
+public:
+    void ended();
+    // Sleeps until more than seen workers have ended; the number that have.
+    int waitBeyond(int seen);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int ended_ = 0;
+};
 
 // Each worker on cache lines of its own: the hit count it writes at every posting found
 // would otherwise share a line with the fields the next worker reads at every posting.
@@ -68,9 +85,11 @@ public:
     // Parses line (upper-case, code page 866), makes the bit list with bitStep, and starts
     // reading the inverted file of pathStem (the database path without extension) at once.
     // mfnLimit: -1 none, 0 stop, N > 0 skip postings above MFN N.
-    // With a plan, the worker is line planLine of the plan's run.
+    // With a plan, the worker is line planLine of the plan's run. ends, when given, is told
+    // when the worker has ended.
     TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep, const std::string& line,
-                  StartHook hook = nullptr, std::shared_ptr<Plan> plan = nullptr, int planLine = -1);
+                  StartHook hook = nullptr, std::shared_ptr<Plan> plan = nullptr, int planLine = -1,
+                  std::shared_ptr<WorkerEnds> ends = nullptr);
     // Asks the worker to terminate and waits for its thread.
     ~TTrmMfnThread();
     TTrmMfnThread(const TTrmMfnThread&) = delete;
@@ -101,6 +120,7 @@ private:
     static void* threadBody(void* worker);
     void Execute();
     void Search();
+    void end();
     template <class AtTerm>
     void forEachTerm(vesko::TermReader& reader, AtTerm atTerm);
     void mark(std::int32_t mfn, std::int32_t& hits);
@@ -111,6 +131,7 @@ private:
     StartHook hook_;
     const std::shared_ptr<Plan> plan_;
     const int planLine_;
+    const std::shared_ptr<WorkerEnds> ends_;
     TBitList bits_;
     int openResult_ = 0;
 

@@ -249,9 +249,10 @@ bool pollUntil(SearchRun& run, Done done) {
     return done();
 }
 
+// Started and waited for as a caller without a timer waits.
 bool runToEnd(SearchRun& run) {
-    if (run.start() == SearchRun::State::Finished) return true;
-    return pollUntil(run, [&] { return run.finished(); });
+    if (run.start() == SearchRun::State::Running) run.wait();
+    return run.finished();
 }
 
 class SearchRunTest : public ::testing::Test {
