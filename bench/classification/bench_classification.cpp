@@ -9,10 +9,7 @@
 // an English label, its broader concept, every tenth a scope note and a related concept;
 // written once in the working directory as bench_classification.ttl.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "command_runs.h"
 #include "rate_reporter.h"
 
 namespace {
@@ -29,15 +27,6 @@ namespace {
 constexpr int kConcepts = 100000;
 constexpr int kLevels = 8;
 const std::string kFile = "bench_classification.ttl";
-
-std::string veskodb() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "veskodb").string();
-}
-
-int run(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Writes the concepts level by level: the notations of a level are their superior's
 // notation and one more digit (a point after every third digit), until kConcepts.
@@ -89,34 +78,13 @@ void buildData() {
     }
 }
 
-// Processor seconds (user and system) of the finished child processes so far.
-double childCpuSeconds() {
-    rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Processor seconds of one run of each benchmark, by name: on a shared machine they say
 // more than the wall time.
 std::map<std::string, double> cpuSeconds;
 
+// classification ends with 3 when it reported something; the data has nothing to report.
 void timeRuns(benchmark::State& state, const std::string& name, const std::string& command) {
-    const double cpuBefore = childCpuSeconds();
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        int status = run(command);
-        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // classification ends with 3 when it reported something; the data has nothing to report.
-        if (status != 0) {
-            state.SkipWithError(("failed: " + command).c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * kConcepts);
-    cpuSeconds[name] =
-        (childCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
+    cpuSeconds[name] = timeCommandRuns(state, "", command, kConcepts);
 }
 
 void RapperParseAndCount(benchmark::State& state) { timeRuns(state, "RapperParseAndCount", "rapper -q -i turtle -c " + kFile); }

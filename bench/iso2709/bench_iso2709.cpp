@@ -9,9 +9,7 @@
 // directory as the database bench_iso2709_source; its exports bench_iso2709.iso and
 // bench_iso2709.txt are written afresh by each run.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +19,7 @@
 
 #include "codepage.h"
 #include "database_writer.h"
+#include "command_runs.h"
 #include "rate_reporter.h"
 #include "vesko32.h"
 
@@ -30,16 +29,6 @@ constexpr int kRecords = 200000;
 const std::string kSource = "bench_iso2709_source";
 const std::string kIsoFile = "bench_iso2709.iso";
 const std::string kTextFile = "bench_iso2709.txt";
-
-std::string veskodb() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "veskodb").string();
-}
-
-// Runs a shell command; its exit status.
-int run(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Code page 866 text from UTF-8 literals.
 std::string dos(const char* utf8) {
@@ -123,23 +112,8 @@ void buildData() {
     }
 }
 
-// Times command, run after prepare (not timed), once an iteration.
 void timeRuns(benchmark::State& state, const std::string& prepare, const std::string& command) {
-    for (auto _ : state) {
-        if (!prepare.empty() && run(prepare) != 0) {
-            state.SkipWithError(("failed: " + prepare).c_str());
-            return;
-        }
-        auto start = std::chrono::steady_clock::now();
-        int status = run(command);
-        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (status != 0) {
-            state.SkipWithError(("failed: " + command).c_str());
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    timeCommandRuns(state, prepare, command, kRecords);
 }
 
 void VeskodbExport(benchmark::State& state) {

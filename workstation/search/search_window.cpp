@@ -239,11 +239,7 @@ bool TWRmainform::eventFilter(QObject* watched, QEvent* event) {
 
 // Escape anywhere in the window presses BitBtnOut.
 void TWRmainform::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        BitBtnOut->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressOnEscape(event, BitBtnOut)) QDialog::keyPressEvent(event);
 }
 
 void TWRmainform::BitBtnOutClick() { close(); }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
@@ -60,6 +61,12 @@ void nameControlsForAccessibility(QWidget* window) {
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (controlKind(control) != ControlKind::Other) nameForAccessibility(control);
     }
+}
+
+bool pressOnEscape(const QKeyEvent* event, QAbstractButton* button) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) return false;
+    button->click();
+    return true;
 }
 
 void centreOnScreen(QWidget* window) {

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractButton;
+class QKeyEvent;
+
 namespace veskoudc {
 
 enum class ControlKind {
@@ -69,6 +72,11 @@ void nameControlsForAccessibility(QWidget* window);
 
 // Centres a top-level window on the screen it is on (the primary screen before it is shown).
 void centreOnScreen(QWidget* window);
+
+// Escape without modifiers presses button (the window's exit button): what a window's key
+// handler calls first, handling the key no further when it returns true. A dialog's own
+// Escape would reject() without the button's click, which the windows' exit handlers need.
+bool pressOnEscape(const QKeyEvent* event, QAbstractButton* button);
 
 // The index of the checked item of a radio group (its QRadioButton children in order); 0
 // when none is checked.

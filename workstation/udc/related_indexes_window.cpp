@@ -134,11 +134,7 @@ void TTesSubTerm::showEvent(QShowEvent* event) {
 }
 
 void TTesSubTerm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        BitBtnIgnore->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressOnEscape(event, BitBtnIgnore)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace veskoudc

@@ -224,11 +224,7 @@ void TSelForm::BitBtnDELALLClick() {
 }
 
 void TSelForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        BitBtnExit->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressOnEscape(event, BitBtnExit)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace veskoudc
