@@ -1,9 +1,12 @@
 #include "mapped_file.h"
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -28,6 +31,62 @@ std::vector<Kept>& kept() {
     return list;
 }
 
+// A file cut short in place while it is mapped: its pages past the new end fault with
+// SIGBUS when a reader looks at them. Every mapping stands in a slot here, and the
+// handler puts a page of zeros in place of such a page, so that the reader goes on and
+// reads zeros (which its checks take for damage) instead of the process ending. A fault
+// anywhere else goes to the handler that was there before. The slots are read by the
+// handler, so they are plain atomics, never locked.
+constexpr int kSlots = 64;
+std::atomic<std::uintptr_t> slotStart[kSlots];
+std::atomic<std::uintptr_t> slotEnd[kSlots];
+std::uintptr_t pageBytes = 4096;
+struct sigaction previousBusAction;
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (int i = 0; i < kSlots; ++i) {
+        const std::uintptr_t start = slotStart[i].load(std::memory_order_acquire);
+        if (start == 0 || address < start || address >= slotEnd[i].load(std::memory_order_acquire)) continue;
+        void* page = reinterpret_cast<void*>(address & ~(pageBytes - 1));
+        if (::mmap(page, pageBytes, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) return;
+    }
+    if (previousBusAction.sa_flags & SA_SIGINFO) {
+        previousBusAction.sa_sigaction(signal, info, context);
+    } else if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN) {
+        previousBusAction.sa_handler(signal);
+    } else {
+        // The fault comes again on return, and ends the process as it would have.
+        struct sigaction fallback = {};
+        fallback.sa_handler = SIG_DFL;
+        ::sigaction(SIGBUS, &fallback, nullptr);
+    }
+}
+
+void guardAgainstCutFiles() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action = {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &previousBusAction);
+    });
+}
+
+// A free slot for [start, end), or -1 when every slot is taken. Called under keptMutex,
+// so only freeing (a mapping's last reader gone) runs beside it.
+int takeSlot(std::uintptr_t start, std::uintptr_t end) {
+    for (int i = 0; i < kSlots; ++i) {
+        if (slotStart[i].load(std::memory_order_acquire) != 0) continue;
+        slotEnd[i].store(end, std::memory_order_release);
+        slotStart[i].store(start, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::shared_ptr<const MappedFile> MappedFile::of(const std::string& path, int fd) {
@@ -41,9 +100,17 @@ std::shared_ptr<const MappedFile> MappedFile::of(const std::string& path, int fd
             return list.back().file;
         }
     }
+    guardAgainstCutFiles();
     void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) return nullptr;
-    std::shared_ptr<const MappedFile> file(new MappedFile(static_cast<const unsigned char*>(data), info.st_size));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const int slot = takeSlot(start, start + static_cast<std::uintptr_t>(info.st_size));
+    if (slot < 0) {  // no mapping without its guard: the caller reads instead
+        ::munmap(data, static_cast<std::size_t>(info.st_size));
+        return nullptr;
+    }
+    std::shared_ptr<const MappedFile> file(
+        new MappedFile(static_cast<const unsigned char*>(data), info.st_size, slot));
     // The path's earlier file (replaced or resized) is let go, and so is the least
     // recently used one when too many are kept.
     std::erase_if(list, [&](const Kept& k) { return k.path == path; });
@@ -52,7 +119,10 @@ std::shared_ptr<const MappedFile> MappedFile::of(const std::string& path, int fd
     return file;
 }
 
-MappedFile::~MappedFile() { ::munmap(const_cast<unsigned char*>(data_), static_cast<std::size_t>(size_)); }
+MappedFile::~MappedFile() {
+    slotStart[slot_].store(0, std::memory_order_release);
+    ::munmap(const_cast<unsigned char*>(data_), static_cast<std::size_t>(size_));
+}
 
 std::int64_t MappedFile::copy(void* buffer, std::size_t size, std::int64_t offset) const {
     if (offset < 0) return -1;

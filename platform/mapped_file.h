@@ -7,9 +7,11 @@
 // the path has been replaced (a rebuild renames new files over the old ones) or has
 // changed its size.
 //
-// A mapping covers the file as it was when it was made: a file cut short in place while
-// a reader looks at it would end the process (the database's own programs never do
-// that; they replace inverted files whole).
+// A mapping covers the file as it was when it was made. A file cut short in place while a
+// reader looks at it (the database's own programs never do that; they replace inverted
+// files whole) reads as zeros past its new end: the first mapping installs a handler of
+// SIGBUS that puts zeros where such a page was, and passes any other fault on to the
+// handler that was there before.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +24,9 @@ class MappedFile {
 public:
     // The mapping of the file open on fd (path is the name it was opened by): the one
     // already made for the same file at its present size, or a new one. Null when the
-    // file cannot be mapped (an empty file, or a file system that maps nothing); the
-    // caller then reads with readAt.
+    // file cannot be mapped (an empty file, a file system that maps nothing, or more
+    // mappings alive at once than the fault handler keeps); the caller then reads with
+    // readAt.
     static std::shared_ptr<const MappedFile> of(const std::string& path, int fd);
 
     ~MappedFile();
@@ -37,10 +40,11 @@ public:
     std::int64_t copy(void* buffer, std::size_t size, std::int64_t offset) const;
 
 private:
-    MappedFile(const unsigned char* data, std::int64_t size) : data_(data), size_(size) {}
+    MappedFile(const unsigned char* data, std::int64_t size, int slot) : data_(data), size_(size), slot_(slot) {}
 
     const unsigned char* data_;
     std::int64_t size_;
+    int slot_;  // where the fault handler finds it
 };
 
 }  // namespace vesko

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -211,6 +212,26 @@ TEST_F(PostingProbeTest, ProbingVisitsThePostingsOfTheCandidatesOnly) {
             }
         }
     }
+}
+
+// Another program cuts the postings file short in place while a mapped reader reads it:
+// the cut part reads as zeros, which the reader takes for damage or for postings of MFN
+// 0, and the process goes on.
+TEST_F(PostingProbeTest, PostingsCutShortUnderAMappedReaderDoNotEndTheProcess) {
+    auto reader = open(kLayouts[0], kWays[0]);
+    ASSERT_TRUE(reader);
+    const std::vector<Entry> all = allOf(*reader, "T=MANY");
+    find(*reader, "T=MANY");
+    ASSERT_EQ(reader->nextPosting(), 0);
+    std::filesystem::resize_file(db + ".ifp", 512);
+    std::size_t read = 1;
+    while (reader->nextPosting() == 0 && read <= all.size()) ++read;
+    EXPECT_LE(read, all.size());
+    // Found again, the term's first segment lies past the cut (the terms before it fill
+    // more than the 512 bytes left): it reads as a term without postings.
+    find(*reader, "T=MANY");
+    EXPECT_EQ(reader->postingCount(), 0);
+    EXPECT_EQ(reader->seekPosting(2000), -1);
 }
 
 }  // namespace

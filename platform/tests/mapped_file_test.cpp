@@ -65,6 +65,25 @@ TEST_F(MappedFileTest, OneMappingPerFileUntilItIsReplacedOrResized) {
     EXPECT_EQ(text(*third), "rebuilt file, grown");
 }
 
+// Another program cuts the file short in place while it is mapped: what lay past the new
+// end reads as zeros, what is left reads as it is, and the process goes on.
+TEST_F(MappedFileTest, AFileCutShortUnderItsMappingReadsAsZerosPastItsNewEnd) {
+    const auto path = dir / "cut.ifp";
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    write(path, std::string(3 * page, 'x'));
+    auto file = map(path);
+    ASSERT_TRUE(file);
+    std::filesystem::resize_file(path, page / 2);
+    const volatile unsigned char* bytes = file->data();
+    EXPECT_EQ(bytes[0], 'x');
+    EXPECT_EQ(bytes[page / 2], 0);  // the rest of the last page is the file system's zeros
+    EXPECT_EQ(bytes[page + 17], 0);  // a page cut away
+    EXPECT_EQ(bytes[3 * page - 1], 0);
+    char buffer[4] = {'?', '?', '?', '?'};
+    EXPECT_EQ(file->copy(buffer, 4, static_cast<std::int64_t>(2 * page)), 4);
+    EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
+}
+
 TEST_F(MappedFileTest, EmptyFilesAreNotMappedAndCopiesStopAtTheEnd) {
     write(dir / "empty", "");
     EXPECT_FALSE(map(dir / "empty"));
