@@ -6,6 +6,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "codepage.h"
 
@@ -82,7 +83,20 @@ public:
                    (decided_ && (e.role == Role::Whole ||
                                  (candidates_ && nextProbe_ < probes_.size() && probes_[nextProbe_] == line)));
         };
-        while (!ready()) changed_.wait_for(lock, std::chrono::milliseconds(2));
+        // Looking out for the turn before sleeping (see kLookOutFor).
+        const auto lookUntil = std::chrono::steady_clock::now() + kLookOutFor;
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() < lookUntil) {
+                const unsigned seen = changes_.load(std::memory_order_acquire);
+                lock.unlock();
+                while (changes_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < lookUntil &&
+                       !terminated.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+                lock.lock();
+            } else {
+                changed_.wait_for(lock, std::chrono::milliseconds(2));
+            }
+        }
         if (stopped_ || empty_ || terminated.load(std::memory_order_relaxed)) return Turn{false, nullptr};
         if (first || e.role == Role::Whole) return Turn{};
         ++probed_;
@@ -102,13 +116,13 @@ public:
             narrow(bits);
             ++nextProbe_;
         }
-        changed_.notify_all();
+        tellChange();
     }
 
     void stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopped_ = true;
-        changed_.notify_all();
+        tellChange();
     }
 
     int linesProbed() {
@@ -132,7 +146,7 @@ private:
         --unsized_;
         if (postings == 0 && (op_ == And || line == 0)) empty_ = true;
         if (!decided_ && !empty_ && unsized_ == 0) decide();
-        changed_.notify_all();
+        tellChange();
     }
 
     void decide() {
@@ -212,9 +226,16 @@ private:
         candidates_ = std::move(narrowed);
     }
 
+    // Under the mutex: wakes the lines waiting for their turn, looking out or asleep.
+    void tellChange() {
+        changes_.fetch_add(1, std::memory_order_release);
+        changed_.notify_all();
+    }
+
     const int op_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::atomic<unsigned> changes_{0};
     std::vector<Entry> lines_;
     const TBitList known_;
     const bool haveKnown_;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "posting_probe.h"
 #include "term_reader.h"
@@ -73,15 +75,18 @@ TermLine parseTermLine(const std::string& line) {
 void WorkerEnds::ended() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        ++ended_;
+        ended_.fetch_add(1, std::memory_order_release);
     }
     changed_.notify_all();
 }
 
 int WorkerEnds::waitBeyond(int seen) {
+    const auto lookUntil = std::chrono::steady_clock::now() + kLookOutFor;
+    while (ended_.load(std::memory_order_acquire) <= seen && std::chrono::steady_clock::now() < lookUntil)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return ended_ > seen; });
-    return ended_;
+    changed_.wait(lock, [&] { return ended_.load(std::memory_order_acquire) > seen; });
+    return ended_.load(std::memory_order_acquire);
 }
 
 TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -42,19 +43,27 @@ struct TermLine {
 };
 TermLine parseTermLine(const std::string& line);
 
+// How long a thread that waits on the workers (for its turn in a planned run, or for a
+// worker to end) looks out, yielding its processor to any other thread, before it
+// sleeps. Hand-overs between workers often come within a hundred microseconds; seen
+// while looking out they cost nothing, while waking a thread that sleeps (and the
+// processor under it, gone idle) costs about as much again.
+inline constexpr std::chrono::microseconds kLookOutFor{200};
+
 // Told by each worker of a run when it has ended (Running() is false by then), so that
 // whoever waits for the run can sleep until a worker ends instead of looking again and
 // again.
 class WorkerEnds {
 public:
     void ended();
-    // Sleeps until more than seen workers have ended; the number that have.
+    // Waits until more than seen workers have ended (looking out a little while, then
+    // asleep); the number that have.
     int waitBeyond(int seen);
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    int ended_ = 0;
+    std::atomic<int> ended_{0};
 };
 
 // Each worker on cache lines of its own: the hit count it writes at every posting found
