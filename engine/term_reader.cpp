@@ -105,12 +105,18 @@ std::unique_ptr<TermReader> TermReader::open(const std::string& path, const Term
         return nullptr;  // the reader's destructor closes what was opened
     };
 
+    // A file mapped already (see MappedFile) is taken as it is, without a descriptor; the
+    // others are opened, and mapped when they can be.
+    std::shared_ptr<const MappedFile>* mapped[6] = {nullptr, &reader->nodes_[0], &reader->leaves_[0],
+                                                    &reader->nodes_[1], &reader->leaves_[1], &reader->postings_};
     std::unique_ptr<ByteRangeLock> lock;
     h.cnt_file = openLockedControlFile(path + kExtensions[0], ByteRangeLock::Kind::Shared, &lock);
     if (h.cnt_file < 0) return refuse(kOpenFailedCnt);
     for (int i = 1; i < 6; ++i) {
+        if (options.mapFiles && (*mapped[i] = MappedFile::kept(normalizePath(path + kExtensions[i])))) continue;
         *files[i] = openShared(path + kExtensions[i], FileAccess::Read);
         if (*files[i] < 0) return refuse(-(i + 1));
+        if (options.mapFiles) *mapped[i] = MappedFile::of(path + kExtensions[i], *files[i]);
     }
     unsigned char control[kControlFileSize];
     bool readControl = readExact(h.cnt_file, control, sizeof control, 0);
@@ -136,23 +142,16 @@ std::unique_ptr<TermReader> TermReader::open(const std::string& path, const Term
     h.posting_count = -1;
     h.current_tree = 0;
     storeShortName(h.database_name, path.c_str());
-    struct stat postings;
-    if (::fstat(h.ifp_file, &postings) != 0) return refuse(-6);
-    reader->postingsFileBytes_ = postings.st_size;
-    if (options.mapFiles) {
-        reader->nodes_[0] = MappedFile::of(path + kExtensions[1], h.n01_file);
-        reader->leaves_[0] = MappedFile::of(path + kExtensions[2], h.l01_file);
-        reader->nodes_[1] = MappedFile::of(path + kExtensions[3], h.n02_file);
-        reader->leaves_[1] = MappedFile::of(path + kExtensions[4], h.l02_file);
-        reader->postings_ = MappedFile::of(path + kExtensions[5], h.ifp_file);
-    }
     // The mapping is read-only; nothing writes through the window or the handle's posting.
-    if (reader->postings_ && reader->postings_->size() == reader->postingsFileBytes_) {
+    if (reader->postings_) {
+        reader->postingsFileBytes_ = reader->postings_->size();
         reader->window_ = const_cast<unsigned char*>(reader->postings_->data());
         reader->windowBlock_ = 1;
         reader->windowBytes_ = reader->postingsFileBytes_;
     } else {
-        reader->postings_.reset();
+        struct stat postings;
+        if (::fstat(h.ifp_file, &postings) != 0) return refuse(-6);
+        reader->postingsFileBytes_ = postings.st_size;
         reader->readAhead_ = std::make_unique<unsigned char[]>(kWindowBlocks * kPostingsBlockSize);
         reader->window_ = reader->readAhead_.get();
     }

@@ -344,7 +344,9 @@ VESKO_API char* DECUMMULATION(const char* list);
 /* The handle of an open inverted file. Its members stand in this order with natural
  * alignment; callers only read them. */
 typedef struct TermHandle {
-    int32_t cnt_file;            /* 1: descriptors of .cnt, .n01, .l01, .n02, .l02, .ifp */
+    int32_t cnt_file;            /* 1: descriptors of .cnt, .n01, .l01, .n02, .l02, .ifp;
+                                    -1 for a file read through a mapping the process
+                                    had made already */
     int32_t n01_file;
     int32_t l01_file;
     int32_t n02_file;

@@ -26,7 +26,7 @@ struct Kept {
 };
 
 std::mutex keptMutex;
-std::vector<Kept>& kept() {
+std::vector<Kept>& keptList() {
     static std::vector<Kept> list;
     return list;
 }
@@ -87,19 +87,33 @@ int takeSlot(std::uintptr_t start, std::uintptr_t end) {
     return -1;
 }
 
-}  // namespace
-
-std::shared_ptr<const MappedFile> MappedFile::of(const std::string& path, int fd) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return nullptr;
-    std::lock_guard<std::mutex> lock(keptMutex);
-    std::vector<Kept>& list = kept();
+// The kept mapping of the file info describes, made the most recently used. Called under
+// keptMutex.
+std::shared_ptr<const MappedFile> keptMapping(const struct stat& info) {
+    std::vector<Kept>& list = keptList();
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->device == info.st_dev && it->inode == info.st_ino && it->file->size() == info.st_size) {
             std::rotate(it, it + 1, list.end());
             return list.back().file;
         }
     }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const MappedFile> MappedFile::kept(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    std::lock_guard<std::mutex> lock(keptMutex);
+    return keptMapping(info);
+}
+
+std::shared_ptr<const MappedFile> MappedFile::of(const std::string& path, int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return nullptr;
+    std::lock_guard<std::mutex> lock(keptMutex);
+    if (auto file = keptMapping(info)) return file;
     guardAgainstCutFiles();
     void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) return nullptr;
@@ -113,6 +127,7 @@ std::shared_ptr<const MappedFile> MappedFile::of(const std::string& path, int fd
         new MappedFile(static_cast<const unsigned char*>(data), info.st_size, slot));
     // The path's earlier file (replaced or resized) is let go, and so is the least
     // recently used one when too many are kept.
+    std::vector<Kept>& list = keptList();
     std::erase_if(list, [&](const Kept& k) { return k.path == path; });
     if (list.size() >= kKept) list.erase(list.begin());
     list.push_back(Kept{path, info.st_dev, info.st_ino, file});

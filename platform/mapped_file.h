@@ -28,6 +28,10 @@ public:
     // mappings alive at once than the fault handler keeps); the caller then reads with
     // readAt.
     static std::shared_ptr<const MappedFile> of(const std::string& path, int fd);
+    // The mapping already made of the file that path names now, at its present size,
+    // found without opening the file; null when there is none (the caller then opens the
+    // file and asks of()).
+    static std::shared_ptr<const MappedFile> kept(const std::string& path);
 
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

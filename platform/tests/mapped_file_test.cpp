@@ -59,10 +59,28 @@ TEST_F(MappedFileTest, OneMappingPerFileUntilItIsReplacedOrResized) {
 
     // Grown in place: mapped anew at its new size.
     std::ofstream(path, std::ios::binary | std::ios::app) << ", grown";
+    EXPECT_FALSE(vesko::MappedFile::kept(path.string()));  // not at this size
     auto third = map(path);
     ASSERT_TRUE(third);
     EXPECT_NE(third, second);
     EXPECT_EQ(text(*third), "rebuilt file, grown");
+}
+
+// Found by name alone when the file the name gives now is the one mapped, at its size.
+TEST_F(MappedFileTest, AKeptMappingIsFoundByTheNameOfItsFile) {
+    const auto path = dir / "db.n01";
+    write(path, "nodes");
+    EXPECT_FALSE(vesko::MappedFile::kept(path.string()));  // never mapped
+    auto first = map(path);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(vesko::MappedFile::kept(path.string()), first);
+
+    const auto fresh = dir / "db.new";
+    write(fresh, "NODES");  // the same size, another file
+    std::filesystem::rename(fresh, path);
+    EXPECT_FALSE(vesko::MappedFile::kept(path.string()));
+    std::filesystem::remove(path);
+    EXPECT_FALSE(vesko::MappedFile::kept(path.string()));
 }
 
 // Another program cuts the file short in place while it is mapped: what lay past the new
