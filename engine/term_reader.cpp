@@ -595,6 +595,10 @@ void TermReader::windowAhead(std::int64_t k, std::int64_t* from, std::int64_t* t
     *to = lastBlock < block ? -1 : firstOf(lastBlock + 1) - 1;
 }
 
+// Guesses by interpolation in a mapped segment before a seek goes on by halving (see
+// seekPosting): evenly spread postings take a few.
+constexpr int kInterpolatedLooks = 8;
+
 std::int32_t TermReader::seekPosting(std::int32_t mfn) {
     if (postingCount() < 0) return -1;
     if (h_.posting_number > 0 && h_.posting && posting(1) >= mfn) return 0;
@@ -629,13 +633,17 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
             continue;
         }
         // The first k with an MFN of mfn or more lies in (low, high]. MFNs spread evenly
-        // enough for a guess by interpolation to land near it; when a guess leaves more
-        // than half the range, the next step halves. Every posting in the window read for
-        // a guess narrows the range too, and once the window holds the boundary the rest
-        // is found in memory.
+        // enough for a guess by interpolation to land near it. Mapped, a look costs a memory
+        // access: each guess is interpolated from the last ones, landing closer every time
+        // (a few looks in all), and only postings spread so unevenly that this takes more
+        // than kInterpolatedLooks go on by halving. Read, a look reads a window of blocks:
+        // when a guess leaves more than half the range the next step halves, every posting
+        // in the window narrows the range too, and once the window holds the boundary the
+        // rest is found in memory.
         std::int64_t low = -1, high = left - 1;
         std::int64_t lowMfn = h_.posting ? posting(1) : 0, highMfn = segmentLastMfn_;
         bool interpolate = true;
+        int looks = 0;
         while (high - low > 1) {
             std::int64_t middle = low + (high - low) / 2;
             if (interpolate && highMfn > lowMfn)
@@ -652,7 +660,7 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
                     high = middle;
                     highMfn = middleMfn;
                 }
-                interpolate = !interpolate || 2 * (high - low) <= before;
+                interpolate = ++looks < kInterpolatedLooks;
                 continue;
             }
             std::int64_t a, b;
