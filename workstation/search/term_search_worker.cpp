@@ -16,12 +16,6 @@ namespace veskoudc {
 
 namespace {
 
-// A worker needs little stack (its reader and bits live on the heap). A small stack comes
-// from the C library's cache of thread stacks, where the 8 MB default does not for more
-// than a few lines at once: each such start would map and unmap a stack anew, which
-// costs more than the search of a rare term.
-constexpr std::size_t kWorkerStackBytes = 512 * 1024;
-
 // A field tag as the line writes it: decimal digits with an optional sign, blanks around
 // them allowed. Anything else, or a number beyond 32 bits, reads as 0.
 std::int32_t readTag(std::string_view piece) {
@@ -100,20 +94,12 @@ TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit,
       ends_(std::move(ends)),
       bits_(bitStep),
       mfnLimit_(mfnLimit) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) == 0) {
-        pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
-        threadStarted_ = pthread_create(&thread_, &attributes, &TTrmMfnThread::threadBody, this) == 0;
-        pthread_attr_destroy(&attributes);
-    }
+    threadStarted_ = WorkerThreads::start(&TTrmMfnThread::threadBody, this, thread_);
     // No thread to be had: the line finds nothing, and the window sees it finished.
     if (!threadStarted_) end();
 }
 
-void* TTrmMfnThread::threadBody(void* worker) {
-    static_cast<TTrmMfnThread*>(worker)->Execute();
-    return nullptr;
-}
+void TTrmMfnThread::threadBody(void* worker) { static_cast<TTrmMfnThread*>(worker)->Execute(); }
 
 TTrmMfnThread::~TTrmMfnThread() {
     Terminate();
@@ -122,7 +108,7 @@ TTrmMfnThread::~TTrmMfnThread() {
 
 void TTrmMfnThread::WaitFor() {
     if (!threadStarted_) return;
-    pthread_join(thread_, nullptr);
+    thread_.wait();
     threadStarted_ = false;
 }
 

@@ -3,7 +3,8 @@
 // list the MFNs of its term's postings (of every term that begins with it when the line
 // is truncated), optionally only those in some fields.
 //
-// Threads: the worker's body runs on a thread of its own, started by the constructor. The
+// Threads: the worker's body runs on a thread of its own (one kept by WorkerThreads),
+// started by the constructor. The
 // window's thread may, while it runs, read Running() and HitCount(), write the MFN limit
 // and ask it to terminate; these four values are atomic. Everything else (the bits, the
 // opening result) belongs to the worker until Running() has returned false: running is the
@@ -17,13 +18,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <pthread.h>
-
 #include <string>
 #include <vector>
 
 #include "search/bit_list.h"
 #include "search/int_list.h"
+#include "search/worker_threads.h"
 
 namespace vesko {
 class TermReader;
@@ -126,7 +126,7 @@ public:
     const TIntList& Tags() const { return line_.tags; }
 
 private:
-    static void* threadBody(void* worker);
+    static void threadBody(void* worker);
     void Execute();
     void Search();
     void end();
@@ -150,7 +150,7 @@ private:
     std::atomic<std::int32_t> hitCount_{0};
 
     // The worker's thread, started last, once everything above is made.
-    pthread_t thread_{};
+    WorkerThreads::Ticket thread_;
     bool threadStarted_ = false;
 };
 
