@@ -6,6 +6,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "codepage.h"
@@ -19,6 +20,12 @@ namespace {
 // candidates. Reading side by side keeps both processors busy; probing one line after
 // another pays only once the candidates are few.
 constexpr std::int64_t kReadWholePercent = 400;
+
+// When the lines read whole hold at most this many postings in all, the first line to
+// probe reads them itself for the candidates instead of waiting for their workers: on a
+// machine whose idle processors sleep, waking one for a worker and handing the candidates
+// over takes longer than reading a few thousand postings.
+constexpr std::int64_t kReadForCandidates = 4096;
 
 // Bits w * 64 .. w * 64 + 63 of a list as one word, the lowest bit (the lowest MFN) the
 // most significant, as in the bytes; bits past the list's size read as clear.
@@ -57,31 +64,54 @@ std::int64_t countOf(const TBitList& bits) {
 }  // namespace
 
 // What the workers of a planned AND or AND NOT run read, and when (see search_run.h). The
-// workers call in from their threads; everything here is guarded by the mutex.
+// workers call in from their threads; everything here but the term lines is guarded by
+// the mutex.
 class SearchRun::Plan final : public TTrmMfnThread::Plan {
 public:
-    // termLines[i]: line i has a worker. known: for AND the intersection of the
-    // references (when there are any); for AND NOT line 0 less the later references when
-    // line 0 is a reference, else the union of the later references (taken from line 0).
-    Plan(int op, const std::vector<bool>& termLines, const TBitList& known, bool haveKnown)
-        : op_(op), lines_(termLines.size()), known_(known), haveKnown_(haveKnown) {
-        for (std::size_t i = 0; i < termLines.size(); ++i) {
-            lines_[i].term = termLines[i];
-            if (termLines[i]) ++unsized_;
+    // termLines[i]: line i as its worker reads it; a reference has none. known: for AND the
+    // intersection of the references (when there are any); for AND NOT line 0 less the
+    // later references when line 0 is a reference, else the union of the later references
+    // (taken from line 0).
+    Plan(int op, std::vector<std::optional<TermLine>> termLines, const TBitList& known, bool haveKnown)
+        : op_(op), termLines_(std::move(termLines)), lines_(termLines_.size()), known_(known), haveKnown_(haveKnown) {
+        for (std::size_t i = 0; i < termLines_.size(); ++i) {
+            lines_[i].term = termLines_[i].has_value();
+            if (lines_[i].term) ++unsized_;
         }
         knownCount_ = haveKnown ? countOf(known_) : 0;
     }
 
-    Turn sized(int line, std::int64_t postings, const std::atomic<bool>& terminated) override {
-        std::unique_lock<std::mutex> lock(mutex_);
+    const TermLine& termLine(int line) const override { return *termLines_[static_cast<std::size_t>(line)]; }
+
+    void sized(int line, std::int64_t postings) override {
+        std::lock_guard<std::mutex> lock(mutex_);
         setSize(line, postings);
+    }
+
+    int lineToSize() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (decided_ || empty_ || stopped_) return -1;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            Entry& e = lines_[i];
+            if (e.term && e.size < 0 && !e.sizing) {
+                e.sizing = true;
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    Turn turn(int line, const std::atomic<bool>& terminated) override {
+        std::unique_lock<std::mutex> lock(mutex_);
         Entry& e = lines_[static_cast<std::size_t>(line)];
         // Line 0 of AND NOT is read whole whatever the others hold: it need not wait.
         const bool first = op_ == AndNot && line == 0;
+        // The first line to probe may make the candidates itself when they come of few
+        // postings (see kReadForCandidates), rather than wait for the lines' workers.
+        const auto makesCandidates = [&] { return !candidates_ && candidatesReadable_ && !candidatesTaken_ && probing(line); };
         auto ready = [&] {
             return stopped_ || empty_ || first || terminated.load(std::memory_order_relaxed) ||
-                   (decided_ && (e.role == Role::Whole ||
-                                 (candidates_ && nextProbe_ < probes_.size() && probes_[nextProbe_] == line)));
+                   (decided_ && (e.role == Role::Whole || (probing(line) && (candidates_ || makesCandidates()))));
         };
         // Looking out for the turn before sleeping (see kLookOutFor).
         const auto lookUntil = std::chrono::steady_clock::now() + kLookOutFor;
@@ -97,10 +127,27 @@ public:
                 changed_.wait_for(lock, std::chrono::milliseconds(2));
             }
         }
-        if (stopped_ || empty_ || terminated.load(std::memory_order_relaxed)) return Turn{false, nullptr};
+        if (stopped_ || empty_ || terminated.load(std::memory_order_relaxed)) return Turn{false, nullptr, {}};
         if (first || e.role == Role::Whole) return Turn{};
+        if (candidates_) {
+            ++probed_;
+            return Turn{true, candidates_, {}};
+        }
+        candidatesTaken_ = true;
+        return Turn{true, nullptr, wholeLines_};
+    }
+
+    Candidates candidatesFrom(const std::vector<const TBitList*>& bits) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!candidates_ && !empty_ && !stopped_) {
+            std::vector<const TBitList*> bitsOf(lines_.size());
+            for (std::size_t k = 0; k < wholeLines_.size(); ++k) bitsOf[static_cast<std::size_t>(wholeLines_[k])] = bits[k];
+            takeCandidates(bitsOf);
+            tellChange();
+        }
+        if (empty_ || stopped_) return nullptr;
         ++probed_;
-        return Turn{true, candidates_};
+        return candidates_;
     }
 
     void done(int line, const TBitList& bits) override {
@@ -111,8 +158,8 @@ public:
         e.bits = &bits;
         if (stopped_ || empty_ || !decided_) return;
         if (e.role == Role::Whole) {
-            if (--wholeLeft_ == 0) takeCandidates();
-        } else if (candidates_ && nextProbe_ < probes_.size() && probes_[nextProbe_] == line) {
+            if (--wholeLeft_ == 0 && !candidates_) takeCandidates(wholeBits());
+        } else if (candidates_ && probing(line)) {
             narrow(bits);
             ++nextProbe_;
         }
@@ -130,19 +177,32 @@ public:
         return probed_;
     }
 
+    // The result is known to be empty (an empty line, or no candidate left), whatever the
+    // lines that then read nothing hold.
+    bool resultEmpty() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return empty_;
+    }
+
 private:
     enum class Role { Undecided, Whole, Probe };
     struct Entry {
         bool term = false;
         std::int64_t size = -1;
+        bool sizing = false;  // a worker is counting it
         Role role = Role::Undecided;
         bool done = false;
         const TBitList* bits = nullptr;  // the worker's, once done
     };
 
-    // An empty line empties an AND at once, and so does an empty line 0 an AND NOT.
+    bool probing(int line) const { return nextProbe_ < probes_.size() && probes_[nextProbe_] == line; }
+
+    // An empty line empties an AND at once, and so does an empty line 0 an AND NOT. A line
+    // counted already keeps its count.
     void setSize(int line, std::int64_t postings) {
-        lines_[static_cast<std::size_t>(line)].size = postings;
+        Entry& e = lines_[static_cast<std::size_t>(line)];
+        if (e.size >= 0) return;
+        e.size = postings;
         --unsized_;
         if (postings == 0 && (op_ == And || line == 0)) empty_ = true;
         if (!decided_ && !empty_ && unsized_ == 0) decide();
@@ -163,29 +223,43 @@ private:
             empty_ = true;
             return;
         }
+        std::int64_t wholePostings = 0;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             Entry& e = lines_[i];
             if (!e.term) continue;
             const bool whole = (op_ == AndNot && i == 0) || 100 * e.size <= kReadWholePercent * smallest;
             e.role = whole ? Role::Whole : Role::Probe;
-            if (whole && !e.done) ++wholeLeft_;
-            if (!whole) probes_.push_back(static_cast<int>(i));
+            if (whole) {
+                wholeLines_.push_back(static_cast<int>(i));
+                wholePostings += e.size;
+                if (!e.done) ++wholeLeft_;
+            } else {
+                probes_.push_back(static_cast<int>(i));
+            }
         }
         std::stable_sort(probes_.begin(), probes_.end(), [&](int a, int b) {
             return lines_[static_cast<std::size_t>(a)].size < lines_[static_cast<std::size_t>(b)].size;
         });
-        if (wholeLeft_ == 0) takeCandidates();
+        candidatesReadable_ = !wholeLines_.empty() && wholePostings <= kReadForCandidates;
+        if (wholeLeft_ == 0) takeCandidates(wholeBits());
     }
 
-    // Every line read whole is done: the candidates are what they leave possible.
-    void takeCandidates() {
+    // The workers' bits of the lines read whole (all of them done).
+    std::vector<const TBitList*> wholeBits() const {
+        std::vector<const TBitList*> bits(lines_.size());
+        for (int i : wholeLines_) bits[static_cast<std::size_t>(i)] = lines_[static_cast<std::size_t>(i)].bits;
+        return bits;
+    }
+
+    // The lines read whole are known (bitsOf[i] for line i): the candidates are what they
+    // leave possible.
+    void takeCandidates(const std::vector<const TBitList*>& bitsOf) {
         if (probes_.empty()) return;
         auto candidates = std::make_shared<std::vector<std::int32_t>>();
         std::vector<const TBitList*> others;
         const TBitList* from = nullptr;
         if (op_ == And) {
-            for (const Entry& e : lines_)
-                if (e.role == Role::Whole) others.push_back(e.bits);
+            for (int i : wholeLines_) others.push_back(bitsOf[static_cast<std::size_t>(i)]);
             if (haveKnown_) others.push_back(&known_);
             from = others.back();  // there is one: a line read whole or the references
             others.pop_back();
@@ -199,9 +273,9 @@ private:
                 },
                 [&](std::int32_t mfn) { candidates->push_back(mfn); });
         } else {
-            from = lines_[0].term ? lines_[0].bits : &known_;
-            for (std::size_t i = 1; i < lines_.size(); ++i)
-                if (lines_[i].role == Role::Whole) others.push_back(lines_[i].bits);
+            from = lines_[0].term ? bitsOf[0] : &known_;
+            for (int i : wholeLines_)
+                if (i != 0) others.push_back(bitsOf[static_cast<std::size_t>(i)]);
             if (lines_[0].term && haveKnown_) others.push_back(&known_);
             forEachMfnOf(
                 wordsOf(*from),
@@ -233,6 +307,7 @@ private:
     }
 
     const int op_;
+    const std::vector<std::optional<TermLine>> termLines_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<unsigned> changes_{0};
@@ -242,11 +317,13 @@ private:
     std::int64_t knownCount_ = 0;
     int unsized_ = 0;
     bool decided_ = false, empty_ = false, stopped_ = false;
+    std::vector<int> wholeLines_;  // the lines read whole, in line order
     int wholeLeft_ = 0;
     std::vector<int> probes_;  // the probing lines, smallest first
     std::size_t nextProbe_ = 0;
     int probed_ = 0;
-    std::shared_ptr<const std::vector<std::int32_t>> candidates_;
+    bool candidatesReadable_ = false, candidatesTaken_ = false;
+    Candidates candidates_;
 };
 
 SearchRun::~SearchRun() {
@@ -332,19 +409,24 @@ SearchRun::State SearchRun::start() {
     // A worker gets its line upper-cased and in code page 866, as the inverted file holds its
     // terms, whatever the conversion switch says.
     plan_.reset();
+    std::vector<std::string> keys(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (isReference(lines_[i])) continue;
+        keys[i] = lines_[i].text;
+        vesko::upper1251(keys[i].data(), keys[i].size());
+        vesko::winToDos(keys[i].data(), keys[i].size());
+    }
     if (evaluation_ == Evaluation::Planned && operator_ != Or && lines_.size() > 1) {
-        std::vector<bool> termLines;
-        for (const Line& line : lines_) termLines.push_back(!isReference(line));
-        plan_ = std::make_shared<Plan>(operator_, termLines, *accumulated_, references_ > 0);
+        std::vector<std::optional<TermLine>> termLines(lines_.size());
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (!isReference(lines_[i])) termLines[i] = parseTermLine(keys[i]);
+        plan_ = std::make_shared<Plan>(operator_, std::move(termLines), *accumulated_, references_ > 0);
     }
     ends_ = std::make_shared<WorkerEnds>();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         Line& line = lines_[i];
         if (isReference(line)) continue;
-        std::string key = line.text;
-        vesko::upper1251(key.data(), key.size());
-        vesko::winToDos(key.data(), key.size());
-        line.worker = std::make_unique<TTrmMfnThread>(pathStem_, mfnLimit_, bitStep_, key, hook_, plan_,
+        line.worker = std::make_unique<TTrmMfnThread>(pathStem_, mfnLimit_, bitStep_, keys[i], hook_, plan_,
                                                       static_cast<int>(i), ends_);
         ++workersStarted_;
     }
@@ -438,9 +520,10 @@ void SearchRun::combineAndNot() {
 }
 
 // A limit of 0 means that no MFN can be in the result, whatever the references brought
-// in before a term line turned out empty.
+// in before a term line turned out empty; so does a plan that found the result empty
+// (the lines it then let read nothing have nothing to take away from line 0 of AND NOT).
 void SearchRun::finish() {
-    if (mfnLimit_ == 0) accumulated_->SetSize(0);
+    if (mfnLimit_ == 0 || (plan_ && plan_->resultEmpty())) accumulated_->SetSize(0);
     BitsToMfns(*accumulated_, *result_);
     for (Line& line : lines_) line.worker.reset();
     linesProbed_ = plan_ ? plan_->linesProbed() : 0;

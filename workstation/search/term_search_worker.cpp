@@ -129,32 +129,99 @@ void TTrmMfnThread::end() {
     if (ends_) ends_->ended();
 }
 
-bool TTrmMfnThread::wanted(std::int32_t tag) const {
-    const TIntList& tags = line_.tags;
+namespace {
+
+// The line asks for postings in this field (every field when it names none).
+bool inScope(const TermLine& line, std::int32_t tag) {
+    const TIntList& tags = line.tags;
     if (tags.Count() == 0) return true;
     const std::int32_t* first = tags.Items();
     return std::find(first, first + tags.Count(), tag) != first + tags.Count();
 }
 
-void TTrmMfnThread::mark(std::int32_t mfn, std::int32_t& hits) {
-    bits_.SetBit(mfn - 1, true);
-    if (hits < INT32_MAX) hitCount_.store(++hits, std::memory_order_relaxed);
-}
-
-// Calls atTerm() with the reader on each term of the line in dictionary order: the term
-// itself, or every term that begins with it when the line is truncated.
-template <class AtTerm>
-void TTrmMfnThread::forEachTerm(vesko::TermReader& reader, AtTerm atTerm) {
-    const std::string& term = line_.term;
+// Calls atTerm() with the reader on each term of the line in dictionary order, while
+// goOn() holds: the term itself, or every term that begins with it when the line is
+// truncated. An empty term would begin every term of the dictionary: it has none.
+template <class GoOn, class AtTerm>
+void forEachTerm(vesko::TermReader& reader, const TermLine& line, GoOn goOn, AtTerm atTerm) {
+    const std::string& term = line.term;
+    if (term.empty()) return;
     char key[VESKO_TERM_SIZE] = {};
     std::memcpy(key, term.data(), term.size());
     const std::int32_t found = reader.find(key);
-    if (found < 0 || (found == 1 && !line_.truncated)) return;
-    while (!terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0) {
+    if (found < 0 || (found == 1 && !line.truncated)) return;
+    while (goOn()) {
         if (std::strncmp(key, term.c_str(), term.size()) != 0) return;  // past the terms that begin with it
         atTerm();
-        if (!line_.truncated || reader.next(key) != 0) return;
+        if (!line.truncated || reader.next(key) != 0) return;
     }
+}
+
+// The postings of the line's terms, as the first segment of each counts them.
+template <class GoOn>
+std::int64_t postingsOf(vesko::TermReader& reader, const TermLine& line, GoOn goOn) {
+    std::int64_t postings = 0;
+    forEachTerm(reader, line, goOn, [&] { postings += std::max<std::int32_t>(reader.postingCount(), 0); });
+    return postings;
+}
+
+// Marks in bits the MFN of every posting of the line in its fields, up to limit() (-1:
+// none, 0: nothing more), in ascending order. The postings come in runs that lie side by
+// side: goOn() and limit() are asked, and afterRun(marked so far) told, once per run.
+template <class GoOn, class Limit, class AfterRun>
+void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bits, GoOn goOn, Limit limit,
+                  AfterRun afterRun) {
+    const bool anyField = line.tags.Count() == 0;
+    std::int32_t marked = 0;
+    forEachTerm(reader, line, goOn, [&] {
+        const unsigned char* run;
+        while (goOn()) {
+            const std::int32_t upTo = limit();
+            const std::int32_t count = upTo == 0 ? 0 : reader.nextPostingRun(&run);
+            if (count == 0) return;
+            bool pastLimit = false;
+            for (const unsigned char* end = run + count * vesko::TermReader::kPostingBytes; run < end;
+                 run += vesko::TermReader::kPostingBytes) {
+                const std::int32_t mfn = vesko::TermReader::mfnOf(run);
+                if (upTo > 0 && mfn > upTo) {  // postings come in ascending MFN order
+                    pastLimit = true;
+                    break;
+                }
+                if (anyField || inScope(line, vesko::TermReader::tagOf(run))) {
+                    bits.SetBit(mfn - 1, true);
+                    if (marked < INT32_MAX) ++marked;
+                }
+            }
+            afterRun(marked);
+            if (pastLimit) return;
+        }
+    });
+}
+
+}  // namespace
+
+// A planned run's sizing and turn: the line's postings counted, and those of lines whose
+// workers have not come yet; then the wait for the turn. *read false: nothing is to be
+// read. The candidates, when only theirs are wanted, read by this worker itself from the
+// lines that make them when the run says so.
+TTrmMfnThread::Plan::Candidates TTrmMfnThread::plannedCandidates(vesko::TermReader& reader, bool* read) {
+    auto goOn = [this] { return !terminated_.load(std::memory_order_relaxed); };
+    plan_->sized(planLine_, postingsOf(reader, line_, goOn));
+    for (int other; goOn() && (other = plan_->lineToSize()) >= 0;)
+        plan_->sized(other, postingsOf(reader, plan_->termLine(other), goOn));
+    Plan::Turn turn = plan_->turn(planLine_, terminated_);
+    *read = turn.read;
+    if (!turn.read || turn.candidateLines.empty()) return turn.candidates;
+    std::vector<std::unique_ptr<TBitList>> lines;
+    std::vector<const TBitList*> bits;
+    for (int other : turn.candidateLines) {
+        lines.push_back(std::make_unique<TBitList>(bits_.Step()));
+        markPostings(reader, plan_->termLine(other), *lines.back(), goOn, [] { return -1; }, [](std::int32_t) {});
+        bits.push_back(lines.back().get());
+    }
+    Plan::Candidates candidates = plan_->candidatesFrom(bits);
+    *read = candidates != nullptr;
+    return candidates;
 }
 
 // The reading differs from the exports' in four ways: the key is taken as it is (the
@@ -164,75 +231,47 @@ void TTrmMfnThread::forEachTerm(vesko::TermReader& reader, AtTerm atTerm) {
 // line's postings are counted first (one segment header per term), and the run may then
 // ask for nothing, or for the postings of a few MFNs only.
 void TTrmMfnThread::Search() {
-    // An empty term would begin every term of the dictionary: it finds nothing.
-    if (line_.term.empty()) {
-        if (plan_) plan_->sized(planLine_, 0, terminated_);
-        return;
-    }
     vesko::TermReaderOptions options;
     options.upperCaseKey = false;
     options.stripTrailingBlanks = false;
     options.quiet = true;
     int opened = 0;
-    std::unique_ptr<vesko::TermReader> reader = vesko::TermReader::open(pathStem_, options, &opened);
+    std::unique_ptr<vesko::TermReader> reader =
+        line_.term.empty() ? nullptr : vesko::TermReader::open(pathStem_, options, &opened);
     if (!reader) {
         openResult_ = opened;
-        if (plan_) plan_->sized(planLine_, 0, terminated_);
+        if (plan_) plan_->sized(planLine_, 0);
         return;
     }
     if (hook_) hook_(line_.term);
 
-    std::shared_ptr<const std::vector<std::int32_t>> candidates;
+    Plan::Candidates candidates;
     if (plan_) {
-        std::int64_t postings = 0;
-        forEachTerm(*reader, [&] { postings += std::max<std::int32_t>(reader->postingCount(), 0); });
-        const Plan::Turn turn = plan_->sized(planLine_, postings, terminated_);
-        if (!turn.read) return;
-        candidates = turn.candidates;
+        bool read = true;
+        candidates = plannedCandidates(*reader, &read);
+        if (!read) return;
     }
-
-    std::int32_t hits = 0;
     auto goOn = [this] {
         return !terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0;
     };
     if (candidates) {
+        std::int32_t hits = 0;
         const std::int32_t* mfns = candidates->data();
-        forEachTerm(*reader, [&] {
+        forEachTerm(*reader, line_, goOn, [&] {
             vesko::probePostings(
                 *reader, mfns, candidates->size(),
                 [&](std::size_t i, std::int32_t tag) {
-                    if (wanted(tag)) mark(mfns[i], hits);
+                    if (!inScope(line_, tag)) return;
+                    bits_.SetBit(mfns[i] - 1, true);
+                    if (hits < INT32_MAX) hitCount_.store(++hits, std::memory_order_relaxed);
                 },
                 goOn);
         });
         return;
     }
-    // The postings come in runs that lie side by side: the stop and the limit are looked
-    // at, and the hit count shown, once per run.
-    const bool anyField = line_.tags.Count() == 0;
-    forEachTerm(*reader, [&] {
-        const unsigned char* run;
-        while (!terminated_.load(std::memory_order_relaxed)) {
-            const std::int32_t limit = mfnLimit_.load(std::memory_order_relaxed);
-            const std::int32_t count = limit == 0 ? 0 : reader->nextPostingRun(&run);
-            if (count == 0) return;
-            bool pastLimit = false;
-            for (const unsigned char* end = run + count * vesko::TermReader::kPostingBytes; run < end;
-                 run += vesko::TermReader::kPostingBytes) {
-                const std::int32_t mfn = vesko::TermReader::mfnOf(run);
-                if (limit > 0 && mfn > limit) {  // postings come in ascending MFN order
-                    pastLimit = true;
-                    break;
-                }
-                if (anyField || wanted(vesko::TermReader::tagOf(run))) {
-                    bits_.SetBit(mfn - 1, true);
-                    if (hits < INT32_MAX) ++hits;
-                }
-            }
-            hitCount_.store(hits, std::memory_order_relaxed);
-            if (pastLimit) return;
-        }
-    });
+    markPostings(
+        *reader, line_, bits_, goOn, [this] { return mfnLimit_.load(std::memory_order_relaxed); },
+        [this](std::int32_t hits) { hitCount_.store(hits, std::memory_order_relaxed); });
 }
 
 }  // namespace veskoudc

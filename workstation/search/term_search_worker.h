@@ -74,19 +74,35 @@ public:
     // looked up (tests hold a worker there to decide what it sees next).
     using StartHook = std::function<void(const std::string& term)>;
 
-    // The workers of a planned run (AND or AND NOT, see SearchRun) first count their line's
-    // postings, then read what the run gives them to read. Called on the workers' threads.
+    // The workers of a planned run (AND or AND NOT, see SearchRun) first count the
+    // postings of their line, and of the lines whose workers have not come yet, then read
+    // what the run gives them to read. Called on the workers' threads.
     class Plan {
     public:
+        using Candidates = std::shared_ptr<const std::vector<std::int32_t>>;
         struct Turn {
             bool read = true;  // false: nothing (the result is known, or the run stops)
             // When given: only the postings of these MFNs (ascending) are wanted.
-            std::shared_ptr<const std::vector<std::int32_t>> candidates;
+            Candidates candidates;
+            // When not empty: the candidates are made of these lines (few postings in all),
+            // which the worker reads itself and hands to candidatesFrom() rather than wait
+            // for their workers.
+            std::vector<int> candidateLines;
         };
         virtual ~Plan() = default;
-        // The line holds postings postings (0 when its file did not open); waits for the
-        // line's turn, or until terminated is set.
-        virtual Turn sized(int line, std::int64_t postings, const std::atomic<bool>& terminated) = 0;
+        // Line line as its worker reads it.
+        virtual const TermLine& termLine(int line) const = 0;
+        // The line holds postings postings (0 when its file did not open); a line counted
+        // already keeps its first count.
+        virtual void sized(int line, std::int64_t postings) = 0;
+        // A line that nobody has counted yet, which the caller is to count now; -1 when
+        // there is none.
+        virtual int lineToSize() = 0;
+        // Waits for the line's turn, or until terminated is set.
+        virtual Turn turn(int line, const std::atomic<bool>& terminated) = 0;
+        // The candidates made of the lines of Turn::candidateLines, whose MFNs the caller
+        // marked in bits (in that order); null when none is left.
+        virtual Candidates candidatesFrom(const std::vector<const TBitList*>& bits) = 0;
         // The worker is done and its bits are final. Called once, whether or not sized() was.
         virtual void done(int line, const TBitList& bits) = 0;
     };
@@ -130,10 +146,7 @@ private:
     void Execute();
     void Search();
     void end();
-    template <class AtTerm>
-    void forEachTerm(vesko::TermReader& reader, AtTerm atTerm);
-    void mark(std::int32_t mfn, std::int32_t& hits);
-    bool wanted(std::int32_t tag) const;
+    Plan::Candidates plannedCandidates(vesko::TermReader& reader, bool* read);
 
     const std::string pathStem_;
     const TermLine line_;

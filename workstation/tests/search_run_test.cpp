@@ -566,8 +566,56 @@ TEST_P(PlannedRunTest, FindsWhatThePlainScanFinds) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+// The candidates are made by the workers of the lines read whole, or, when those lines
+// hold few postings, by the first line to probe reading them itself: whichever comes
+// first, the result is the same. Held at its start, a line's worker leaves it to the
+// others to count its postings, and a probing line does not wait for a held line of few
+// postings; the run finishes once the held worker is let go.
+TEST_P(PlannedRunTest, TheCandidatesAreTheSameWhicheverWorkerMakesThem) {
+    struct Row {
+        const char* name;
+        int op;
+        std::vector<std::string> lines;
+        std::string whole, probing;  // a term read whole, the term that probes
+        Mfns result;
+        int probed;
+    };
+    const Row rows[] = {
+        {"AND", SearchRun::And, {"\"K=FEW\"", "\"K=HUGE$\""}, "K=FEW", "K=HUGE", {7, 700, 1500, 2999}, 1},
+        {"AND NOT", SearchRun::AndNot, {"\"K=FEW\"", "\"K=BIG\""}, "K=FEW", "K=BIG", {5000}, 1},
+        {"AND NOT, no candidate left", SearchRun::AndNot, {"\"K=FEW\"", "\"K=SAME\"", "\"K=BIG\""}, "K=SAME", "K=BIG",
+         {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& held : {row.probing, row.whole}) {
+            SCOPED_TRACE("held: " + held);
+            auto gate = std::make_shared<WorkerGate>(std::set<std::string>{held});
+            SearchRun run;
+            OpenGateOnExit opener{gate};
+            run.setStartHook(WorkerGate::hookOf(gate));
+            for (const std::string& line : row.lines) run.addLine(line);
+            run.setPathStem(stem);
+            run.setOperator(row.op);
+            ASSERT_EQ(run.start(), SearchRun::State::Running);
+            // Every worker but the held one finishes without it.
+            ASSERT_TRUE(pollUntil(run, [&] {
+                for (int i = 0; i < run.lineCount(); ++i)
+                    if (run.worker(i) && run.worker(i)->Term() != held && run.hitCount(i) < 0) return false;
+                return true;
+            }));
+            gate->open();
+            run.wait();
+            EXPECT_EQ(itemsOf(run.result()), row.result);
+            EXPECT_EQ(run.linesProbed(), row.probed);
+        }
+    }
+}
+
 // Stopped while a worker is held at its start, both evaluations finish with the same
-// partial result: nothing for AND, line 0's set for AND NOT (line 0 reads at once).
+// partial result: nothing for AND, line 0's set for AND NOT (line 0 reads at once). The
+// planned run may meanwhile have probed with the line that is not held, which counts the
+// held line's postings itself.
 TEST_P(PlannedRunTest, StoppingMidwayKeepsTheSameResult) {
     struct Row {
         const char* name;
@@ -604,7 +652,6 @@ TEST_P(PlannedRunTest, StoppingMidwayKeepsTheSameResult) {
             gate->open();
             ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
             EXPECT_EQ(itemsOf(run.result()), row.result);
-            EXPECT_EQ(run.linesProbed(), 0);
         }
     }
 }
