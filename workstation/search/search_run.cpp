@@ -88,17 +88,18 @@ public:
         setSize(line, postings);
     }
 
-    int lineToSize() override {
+    int lineToSize(int line) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (decided_ || empty_ || stopped_) return -1;
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            Entry& e = lines_[i];
-            if (e.term && e.size < 0 && !e.sizing) {
-                e.sizing = true;
-                return static_cast<int>(i);
-            }
+        auto open = [&](std::size_t i) { return lines_[i].term && lines_[i].size < 0 && !lines_[i].sizing; };
+        std::size_t chosen = static_cast<std::size_t>(line);
+        if (!open(chosen)) {
+            chosen = 0;
+            while (chosen < lines_.size() && !open(chosen)) ++chosen;
+            if (chosen == lines_.size()) return -1;
         }
-        return -1;
+        lines_[chosen].sizing = true;
+        return static_cast<int>(chosen);
     }
 
     Turn turn(int line, const std::atomic<bool>& terminated) override {

@@ -200,15 +200,15 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
 
 }  // namespace
 
-// A planned run's sizing and turn: the line's postings counted, and those of lines whose
-// workers have not come yet; then the wait for the turn. *read false: nothing is to be
+// A planned run's sizing and turn: the line's postings counted (unless another worker has
+// counted them), and those of lines whose workers have not come yet; then the wait for
+// the turn. *read false: nothing is to be
 // read. The candidates, when only theirs are wanted, read by this worker itself from the
 // lines that make them when the run says so.
 TTrmMfnThread::Plan::Candidates TTrmMfnThread::plannedCandidates(vesko::TermReader& reader, bool* read) {
     auto goOn = [this] { return !terminated_.load(std::memory_order_relaxed); };
-    plan_->sized(planLine_, postingsOf(reader, line_, goOn));
-    for (int other; goOn() && (other = plan_->lineToSize()) >= 0;)
-        plan_->sized(other, postingsOf(reader, plan_->termLine(other), goOn));
+    for (int line; goOn() && (line = plan_->lineToSize(planLine_)) >= 0;)
+        plan_->sized(line, postingsOf(reader, plan_->termLine(line), goOn));
     Plan::Turn turn = plan_->turn(planLine_, terminated_);
     *read = turn.read;
     if (!turn.read || turn.candidateLines.empty()) return turn.candidates;

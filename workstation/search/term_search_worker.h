@@ -95,9 +95,9 @@ public:
         // The line holds postings postings (0 when its file did not open); a line counted
         // already keeps its first count.
         virtual void sized(int line, std::int64_t postings) = 0;
-        // A line that nobody has counted yet, which the caller is to count now; -1 when
-        // there is none.
-        virtual int lineToSize() = 0;
+        // A line that nobody has counted or is counting yet, which the caller is to count
+        // now: line itself when it is one; -1 when there is none.
+        virtual int lineToSize(int line) = 0;
         // Waits for the line's turn, or until terminated is set.
         virtual Turn turn(int line, const std::atomic<bool>& terminated) = 0;
         // The candidates made of the lines of Turn::candidateLines, whose MFNs the caller
