@@ -491,6 +491,18 @@ protected:
         add("K=ONE", 1234, 300);
         buildInvertedFile(stem, GetParam() ? InvertedFileOptions{18, 7, 70, true} : InvertedFileOptions{}, postings);
     }
+    // Starts a run of lines whose workers of a held term wait at their start until the
+    // gate opens; false when the run did not start.
+    bool startHeld(SearchRun& run, const std::shared_ptr<WorkerGate>& gate, const std::vector<std::string>& lines,
+                   int op, SearchRun::Evaluation evaluation = SearchRun::Evaluation::Planned) {
+        run.setStartHook(WorkerGate::hookOf(gate));
+        for (const std::string& line : lines) run.addLine(line);
+        run.setPathStem(stem);
+        run.setOperator(op);
+        run.setEvaluation(evaluation);
+        return run.start() == SearchRun::State::Running;
+    }
+
     TempDir dir;
     std::string stem = dir.path("db");
 };
@@ -593,11 +605,7 @@ TEST_P(PlannedRunTest, TheCandidatesAreTheSameWhicheverWorkerMakesThem) {
             auto gate = std::make_shared<WorkerGate>(std::set<std::string>{held});
             SearchRun run;
             OpenGateOnExit opener{gate};
-            run.setStartHook(WorkerGate::hookOf(gate));
-            for (const std::string& line : row.lines) run.addLine(line);
-            run.setPathStem(stem);
-            run.setOperator(row.op);
-            ASSERT_EQ(run.start(), SearchRun::State::Running);
+            ASSERT_TRUE(startHeld(run, gate, row.lines, row.op));
             // Every worker but the held one finishes without it.
             ASSERT_TRUE(pollUntil(run, [&] {
                 for (int i = 0; i < run.lineCount(); ++i)
@@ -638,12 +646,7 @@ TEST_P(PlannedRunTest, StoppingMidwayKeepsTheSameResult) {
             auto gate = std::make_shared<WorkerGate>(std::set<std::string>{row.held});
             SearchRun run;
             OpenGateOnExit opener{gate};
-            run.setStartHook(WorkerGate::hookOf(gate));
-            for (const std::string& line : row.lines) run.addLine(line);
-            run.setPathStem(stem);
-            run.setOperator(row.op);
-            run.setEvaluation(evaluation);
-            ASSERT_EQ(run.start(), SearchRun::State::Running);
+            ASSERT_TRUE(startHeld(run, gate, row.lines, row.op, evaluation));
             // Line 0 of AND NOT, when not held, finishes first (the planned run does not hold it).
             if (row.op == SearchRun::AndNot && row.held != "K=FEW") {
                 ASSERT_TRUE(pollUntil(run, [&] { return run.hitCount(0) >= 0; }));
