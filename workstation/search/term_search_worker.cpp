@@ -219,6 +219,11 @@ TTrmMfnThread::Plan::Candidates TTrmMfnThread::plannedCandidates(vesko::TermRead
         markPostings(reader, plan_->termLine(other), *lines.back(), goOn, [] { return -1; }, [](std::int32_t) {});
         bits.push_back(lines.back().get());
     }
+    // Lines read only in part make no candidates.
+    if (!goOn()) {
+        *read = false;
+        return nullptr;
+    }
     Plan::Candidates candidates = plan_->candidatesFrom(bits);
     *read = candidates != nullptr;
     return candidates;
