@@ -31,8 +31,10 @@ class TermReader {
 public:
     static constexpr int kPostingBytes = 8;
 
-    // Opens the six files of path under a shared lock on the .cnt file. On failure returns
-    // null with *result set to one of the codes above (after a message unless quiet).
+    // Opens the six files of path under a shared lock on the .cnt file (a file the process
+    // has mapped already is taken from its mapping, found by name, without opening it). On
+    // failure returns null with *result set to one of the codes above (after a message
+    // unless quiet).
     // Allocates the reader's work areas once (std::bad_alloc when memory is exhausted).
     static std::unique_ptr<TermReader> open(const std::string& path, const TermReaderOptions& options,
                                             int* result);
