@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "codepage.h"
 
@@ -120,9 +119,9 @@ public:
             if (std::chrono::steady_clock::now() < lookUntil) {
                 const unsigned seen = changes_.load(std::memory_order_acquire);
                 lock.unlock();
-                while (changes_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < lookUntil &&
-                       !terminated.load(std::memory_order_relaxed))
-                    std::this_thread::yield();
+                lookOut(lookUntil, [&] {
+                    return changes_.load(std::memory_order_acquire) != seen || terminated.load(std::memory_order_relaxed);
+                });
                 lock.lock();
             } else {
                 changed_.wait_for(lock, std::chrono::milliseconds(2));

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
 #include "posting_probe.h"
 #include "term_reader.h"
@@ -75,9 +74,7 @@ void WorkerEnds::ended() {
 }
 
 int WorkerEnds::waitBeyond(int seen) {
-    const auto lookUntil = std::chrono::steady_clock::now() + kLookOutFor;
-    while (ended_.load(std::memory_order_acquire) <= seen && std::chrono::steady_clock::now() < lookUntil)
-        std::this_thread::yield();
+    lookOut(std::chrono::steady_clock::now() + kLookOutFor, [&] { return ended_.load(std::memory_order_acquire) > seen; });
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return ended_.load(std::memory_order_acquire) > seen; });
     return ended_.load(std::memory_order_acquire);
@@ -202,9 +199,8 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
 
 // A planned run's sizing and turn: the line's postings counted (unless another worker has
 // counted them), and those of lines whose workers have not come yet; then the wait for
-// the turn. *read false: nothing is to be
-// read. The candidates, when only theirs are wanted, read by this worker itself from the
-// lines that make them when the run says so.
+// the turn. *read false: nothing is to be read. The candidates, when only theirs are
+// wanted, read by this worker itself from the lines that make them when the run says so.
 TTrmMfnThread::Plan::Candidates TTrmMfnThread::plannedCandidates(vesko::TermReader& reader, bool* read) {
     auto goOn = [this] { return !terminated_.load(std::memory_order_relaxed); };
     for (int line; goOn() && (line = plan_->lineToSize(planLine_)) >= 0;)

@@ -4,10 +4,10 @@
 // is truncated), optionally only those in some fields.
 //
 // Threads: the worker's body runs on a thread of its own (one kept by WorkerThreads),
-// started by the constructor. The
-// window's thread may, while it runs, read Running() and HitCount(), write the MFN limit
-// and ask it to terminate; these four values are atomic. Everything else (the bits, the
-// opening result) belongs to the worker until Running() has returned false: running is the
+// started by the constructor. The window's thread may, while it runs, read Running() and
+// HitCount(), write the MFN limit and ask it to terminate; these four values are atomic.
+// Everything else (the bits, the opening result) belongs to the worker until Running()
+// has returned false: running is the
 // last thing the worker writes, and reading it false makes all it wrote before visible.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "search/bit_list.h"
@@ -49,6 +50,17 @@ TermLine parseTermLine(const std::string& line);
 // while looking out they cost nothing, while waking a thread that sleeps (and the
 // processor under it, gone idle) costs about as much again.
 inline constexpr std::chrono::microseconds kLookOutFor{200};
+
+// Looks out, yielding the processor, until changed() holds or the moment until has
+// passed; whether changed() holds.
+template <class Changed>
+bool lookOut(std::chrono::steady_clock::time_point until, Changed changed) {
+    while (!changed()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // Told by each worker of a run when it has ended (Running() is false by then), so that
 // whoever waits for the run can sleep until a worker ends instead of looking again and
