@@ -11,15 +11,15 @@
 //
 // AND and AND NOT are planned (unless the plain evaluation is asked for): every worker
 // first counts its line's postings (and those of lines whose workers have not come yet),
-// and the run chooses from the counts. Lines of a size near the smallest (for AND NOT,
-// near line 0's) are read whole, side by side, as above; much larger lines wait, and
-// then, smallest first, read only the postings of the MFNs still possible (the
-// candidates: for AND those in every line read so far, for AND NOT those of line 0 that
-// no line has taken away yet), seeking them in the postings rather than reading
-// everything. When the lines read whole hold few postings, the first line to probe reads
-// them itself for the candidates rather than wait for their workers. Once no candidate
-// is left, the lines still waiting read nothing, and the result is empty. The result is
-// the same either way.
+// and the run chooses from the counts (RunPlan, search/run_plan.h). Lines of a size near
+// the smallest (for AND NOT, near line 0's) are read whole, side by side, as above; much
+// larger lines wait, and then, smallest first, read only the postings of the MFNs still
+// possible (the candidates: for AND those in every line read so far, for AND NOT those of
+// line 0 that no line has taken away yet), seeking them in the postings rather than
+// reading everything. When the lines read whole hold few postings, the first line to
+// probe reads them itself for the candidates rather than wait for their workers. Once no
+// candidate is left, the lines still waiting read nothing, and the result is empty. The
+// result is the same either way.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,8 @@
 #include "search/int_list.h"
 
 namespace veskoudc {
+
+class RunPlan;
 
 class SearchRun {
 public:
@@ -99,7 +101,6 @@ public:
     const TIntList& result() const { return result_ ? *result_ : ownResult_; }
 
 private:
-    class Plan;
     struct Line {
         std::string text;
         TIntList* results = nullptr;
@@ -127,7 +128,7 @@ private:
     int workersStarted_ = 0;
     int linesProbed_ = 0;
     std::unique_ptr<TBitList> accumulated_;
-    std::shared_ptr<Plan> plan_;
+    std::shared_ptr<RunPlan> plan_;
     std::shared_ptr<WorkerEnds> ends_;
     bool finished_ = false;
 };
