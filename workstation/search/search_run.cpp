@@ -213,7 +213,14 @@ void SearchRun::finish() {
     finished_ = true;
 }
 
+// A worker whose thread has not begun yet is run here rather than waited for: this thread
+// would only sleep meanwhile, and a thread handed a body may be placed on a processor
+// that has first to wake, which can take longer than a rare term's whole search. The
+// threads begin in the order they were handed their bodies; this one takes them from the
+// other end.
 SearchRun::State SearchRun::wait() {
+    for (auto line = lines_.rbegin(); line != lines_.rend(); ++line)
+        if (line->worker) line->worker->RunHereUnlessBegun();
     for (int seen = 0; poll() == State::Running;) seen = ends_->waitBeyond(seen);
     return State::Finished;
 }

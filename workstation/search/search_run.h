@@ -1,7 +1,9 @@
 // One run of a query's search lines: the references bring earlier results, every term
 // line gets a worker thread, and the sets are combined by the query's operator into a
 // list of MFNs in ascending order. The progress window drives it: start() when it is
-// shown, poll() on every tick of its timer, terminate() from its stop button.
+// shown, poll() on every tick of its timer, terminate() from its stop button. A caller
+// without a timer calls wait() instead, which runs the workers whose threads have not
+// begun yet on the caller's own thread.
 //
 // The combination: OR gives the union of all lines, AND their intersection, AND NOT line
 // 0's set less the union of all other lines. For AND and AND NOT the MFN limit falls as
@@ -74,8 +76,9 @@ public:
     // One look at the workers: records the hit counts of those that have finished, lowers
     // the MFN limit, and once none runs combines the sets into the result list.
     State poll();
-    // Sleeps until a worker ends and polls again, until the run has finished: for a caller
-    // without a timer of its own.
+    // Runs here the workers whose threads have not begun yet, then sleeps until a worker
+    // ends and polls again, until the run has finished: for a caller without a timer of
+    // its own.
     State wait();
     // Asks every worker to stop at its next check; each keeps what it has found, and the
     // run finishes with that at a later poll().

@@ -4,11 +4,12 @@
 // is truncated), optionally only those in some fields.
 //
 // Threads: the worker's body runs on a thread of its own (one kept by WorkerThreads),
-// started by the constructor. The window's thread may, while it runs, read Running() and
-// HitCount(), write the MFN limit and ask it to terminate; these four values are atomic.
-// Everything else (the bits, the opening result) belongs to the worker until Running()
-// has returned false: running is the
-// last thing the worker writes, and reading it false makes all it wrote before visible.
+// started by the constructor, unless a caller about to wait for the worker finds that
+// thread has not begun yet and runs the body itself (RunHereUnlessBegun). The window's
+// thread may, while it runs, read Running() and HitCount(), write the MFN limit and ask
+// it to terminate; these four values are atomic. Everything else (the bits, the opening
+// result) belongs to the worker until Running() has returned false: running is the last
+// thing the worker writes, and reading it false makes all it wrote before visible.
 #pragma once
 
 #include <atomic>
@@ -140,6 +141,9 @@ public:
     void Terminate() { terminated_.store(true, std::memory_order_relaxed); }
     // Waits until the worker's thread has ended (Running() is false afterwards).
     void WaitFor();
+    // For a caller that would otherwise wait for the worker: runs its body on the caller's
+    // thread, to its end, when its own thread has not begun it yet; whether it did.
+    bool RunHereUnlessBegun() { return threadStarted_ && thread_.runHereUnlessBegun(); }
 
     // Only once Running() has returned false:
     // the MFNs found (bit MFN - 1); the window combines them and may change them.

@@ -9,15 +9,18 @@
 
 namespace veskoudc {
 
-// One pool thread's place. job counts the bodies handed over, done those that have
-// returned; the thread waits for job > done, runs the body and raises done.
+// One pool thread's place. job counts the bodies handed over, begun those taken up (by
+// the thread, or by a waiter that took one over), done those that have returned. The
+// thread waits for job > begun; whoever ran the body parks the slot once it has returned.
 struct WorkerThreads::Slot {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable handed;    // the thread waits here for a body, or to retire
+    std::condition_variable returned;  // tickets wait here for their bodies
     void (*body)(void*) = nullptr;
     void* argument = nullptr;
-    std::uint64_t job = 0, done = 0;
+    std::uint64_t job = 0, begun = 0, done = 0;
     bool hasThread = false;  // a thread serves the slot (it ends when too many are parked)
+    bool retire = false;     // the thread is to end: a waiter ran the last body, and too many are parked
 };
 
 namespace {
@@ -36,32 +39,47 @@ Pool& pool() {
     return *shared;
 }
 
-// Back into the pool once its body has returned: true when the thread stays for another.
-bool park(WorkerThreads::Slot* slot) {
+// Back into the pool with its thread, when fewer than kParkedThreads are parked; whether
+// it went back. Called with the slot's lock held, so that a start() that takes the slot
+// next finds the thread there.
+bool parkWithThread(WorkerThreads::Slot* slot) {
     Pool& p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
-    const bool stays = p.parkedThreads < WorkerThreads::kParkedThreads;
-    if (stays) ++p.parkedThreads;
+    if (p.parkedThreads >= WorkerThreads::kParkedThreads) return false;
+    ++p.parkedThreads;
     p.parked.push_back(slot);
-    return stays;
+    return true;
+}
+
+// Back into the pool without a thread: its thread is ending. With the slot's lock held.
+void parkWithoutThread(WorkerThreads::Slot* slot) {
+    slot->hasThread = false;
+    Pool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.parked.push_back(slot);
 }
 
 void* serve(void* place) {
     auto* slot = static_cast<WorkerThreads::Slot*>(place);
     std::unique_lock<std::mutex> lock(slot->mutex);
     for (;;) {
-        slot->changed.wait(lock, [&] { return slot->job > slot->done; });
+        // A body a waiter took over is not waited for: the waiter parks the slot.
+        slot->handed.wait(lock, [&] { return slot->job > slot->begun || slot->retire; });
+        if (slot->retire) {
+            slot->retire = false;
+            parkWithoutThread(slot);
+            return nullptr;
+        }
+        slot->begun = slot->job;
         void (*body)(void*) = slot->body;
         void* argument = slot->argument;
         lock.unlock();
         body(argument);
         lock.lock();
         slot->done = slot->job;
-        slot->changed.notify_all();
-        // Parked before the slot's lock is given up, so that a start() that takes it next
-        // finds the thread still there when it stays, and no thread when it ends.
-        if (!park(slot)) {
-            slot->hasThread = false;
+        slot->returned.notify_all();
+        if (!parkWithThread(slot)) {
+            parkWithoutThread(slot);
             return nullptr;
         }
     }
@@ -108,14 +126,34 @@ bool WorkerThreads::start(void (*body)(void*), void* argument, Ticket& ticket) {
     slot->argument = argument;
     ticket.slot_ = slot;
     ticket.job_ = ++slot->job;
-    slot->changed.notify_all();
+    slot->handed.notify_one();
+    return true;
+}
+
+bool WorkerThreads::Ticket::runHereUnlessBegun() {
+    if (!slot_) return false;
+    std::unique_lock<std::mutex> lock(slot_->mutex);
+    if (slot_->begun >= job_) return false;
+    slot_->begun = job_;
+    void (*body)(void*) = slot_->body;
+    void* argument = slot_->argument;
+    lock.unlock();
+    body(argument);
+    lock.lock();
+    slot_->done = job_;
+    slot_->returned.notify_all();
+    // The slot's thread, waiting for its next body, stays with the slot or is told to end.
+    if (!parkWithThread(slot_)) {
+        slot_->retire = true;
+        slot_->handed.notify_one();
+    }
     return true;
 }
 
 void WorkerThreads::Ticket::wait() {
     if (!slot_) return;
     std::unique_lock<std::mutex> lock(slot_->mutex);
-    slot_->changed.wait(lock, [&] { return slot_->done >= job_; });
+    slot_->returned.wait(lock, [&] { return slot_->done >= job_; });
 }
 
 }  // namespace veskoudc

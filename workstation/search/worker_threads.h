@@ -5,8 +5,12 @@
 // body to a parked thread only wakes it. At most kParkedThreads stay parked; a thread that
 // finishes while that many wait ends.
 //
-// Threads: start() and Ticket::wait() may be called from any thread; a body runs on its
-// pool thread alone.
+// A caller about to wait for a body may run it itself when its thread has not begun it
+// yet (Ticket::runHereUnlessBegun): waking a parked thread whose processor has gone idle
+// can take longer than a rare term's whole search.
+//
+// Threads: start() and the Ticket's calls may be called from any thread; a body runs once,
+// on its pool thread or on the thread that took it over.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +30,9 @@ public:
     public:
         // Returns once the body has returned (at once for a ticket never started).
         void wait();
+        // Runs the body here, now, when its pool thread has not begun it yet (that thread
+        // then only parks again); whether it did. Never waits for a body begun elsewhere.
+        bool runHereUnlessBegun();
 
     private:
         friend class WorkerThreads;
