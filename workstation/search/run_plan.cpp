@@ -75,14 +75,14 @@ void RunPlan::sized(int line, std::int64_t postings) {
 int RunPlan::lineToSize(int line) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (decided_ || empty_ || stopped_) return -1;
-    auto open = [&](std::size_t i) { return lines_[i].term && lines_[i].size < 0 && !lines_[i].sizing; };
+    auto open = [&](std::size_t i) { return lines_[i].term && lines_[i].size < 0 && lines_[i].sizer < 0; };
     std::size_t chosen = static_cast<std::size_t>(line);
     if (!open(chosen)) {
         chosen = 0;
         while (chosen < lines_.size() && !open(chosen)) ++chosen;
         if (chosen == lines_.size()) return -1;
     }
-    lines_[chosen].sizing = true;
+    lines_[chosen].sizer = line;
     return static_cast<int>(chosen);
 }
 
@@ -137,11 +137,16 @@ RunPlan::Candidates RunPlan::candidatesFrom(const std::vector<const TBitList*>& 
 
 void RunPlan::done(int line, const TBitList& bits) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A line nobody counted holds nothing for the plan, and neither do the lines this
+    // worker was counting when it ended (out of memory). A line another worker is counting
+    // keeps the count that worker gives: line 0 of AND NOT is read without waiting for it,
+    // and taking it for empty would empty the result.
+    for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+        const Entry& other = lines_[static_cast<std::size_t>(i)];
+        const bool uncounted = other.term && other.size < 0;
+        if (uncounted && (other.sizer == line || (i == line && other.sizer < 0))) setSize(i, 0);
+    }
     Entry& e = lines_[static_cast<std::size_t>(line)];
-    // A line nobody counted holds nothing for the plan; one that another worker is
-    // counting keeps the count that worker gives (line 0 of AND NOT is read without
-    // waiting for it, and taking it for empty would empty the result).
-    if (e.size < 0 && !e.sizing) setSize(line, 0);
     e.done = true;
     e.bits = &bits;
     if (stopped_ || empty_ || !decided_) return;

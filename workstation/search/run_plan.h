@@ -49,7 +49,7 @@ private:
     struct Entry {
         bool term = false;
         std::int64_t size = -1;
-        bool sizing = false;  // a worker is counting it
+        int sizer = -1;  // the line whose worker is counting it
         Role role = Role::Undecided;
         bool done = false;
         const TBitList* bits = nullptr;  // the worker's, once done

@@ -47,4 +47,17 @@ TEST(RunPlanTest, ALineBeingCountedByAnotherWorkerIsNotTakenForEmptyWhenItsOwnEn
     EXPECT_EQ(*probe.candidates, (std::vector<std::int32_t>{5, 70, 900}));
 }
 
+// AND: line 1's worker ends (out of memory) while it counts its line. The line counts as
+// empty, which empties the result, and line 0's worker is not left waiting for a count
+// that will never come.
+TEST(RunPlanTest, AWorkerThatEndsWhileCountingLeavesItsLineEmpty) {
+    const std::atomic<bool> notTerminated{false};
+    RunPlan plan(false, termLines(2), TBitList(), false);
+    ASSERT_EQ(plan.lineToSize(1), 1);
+    plan.done(1, TBitList());
+    ASSERT_TRUE(plan.resultEmpty());  // else the turn below would wait for the count
+    EXPECT_EQ(plan.lineToSize(0), -1);  // nothing left to count
+    EXPECT_FALSE(plan.turn(0, notTerminated).read);
+}
+
 }  // namespace
