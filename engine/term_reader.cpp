@@ -446,10 +446,13 @@ std::int32_t TermReader::readSegment(std::int64_t block, std::int64_t position) 
     if (count < 0 || count > postingRoom(block, at + kSegmentHeaderSize)) return VESKO_LEAF_READ_ERROR;
     std::memcpy(h_.segment, header, kSegmentHeaderSize);
     segmentLeft_ = count;
+    segmentCount_ = count;
     segmentLastMfn_ = -1;
     fastNext_ = fastEnd_ = nullptr;
     nextBlock_ = block;
     nextAt_ = at + kSegmentHeaderSize;
+    segmentBlock_ = nextBlock_;
+    segmentAt_ = nextAt_;
     return 0;
 }
 
@@ -549,12 +552,13 @@ std::int32_t TermReader::nextPostingSlow() {
     return 0;
 }
 
-// The place of the posting k places after the next one to be read, within the current
-// segment (k < segmentLeft_): in the next one's block while it has room, then 63 to a
-// block. inFirst: how many postings the next one's block holds from it on.
-void TermReader::placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const {
-    *block = nextBlock_;
-    *at = nextAt_;
+// The place of the posting k places after the one that begins at (block, at), within one
+// segment: in that one's block while it has room, then 63 to a block. inFirst: how many
+// postings that block holds from it on.
+void TermReader::placeFrom(std::int64_t fromBlock, std::int64_t fromAt, std::int64_t k, std::int64_t* block,
+                           std::int64_t* at, std::int64_t* inFirst) {
+    *block = fromBlock;
+    *at = fromAt;
     if (*at + kPostingSize > kPostingsBlockSize) {
         ++*block;
         *at = kBlockLeadSize;
@@ -567,6 +571,21 @@ void TermReader::placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* a
         *block += 1 + k / kPostingsPerBlock;
         *at = kBlockLeadSize + (k % kPostingsPerBlock) * kPostingSize;
     }
+}
+
+// The place of the posting k places after the next one to be read, within the current
+// segment (k < segmentLeft_).
+void TermReader::placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const {
+    placeFrom(nextBlock_, nextAt_, k, block, at, inFirst);
+}
+
+// With the postings mapped (the window is the whole file): posting i of the current
+// segment, counted from its first (i below the count the segment was read with, which
+// readSegment checked against the file's size).
+const unsigned char* TermReader::mappedInSegment(std::int64_t i) const {
+    std::int64_t block, at, inFirst;
+    placeFrom(segmentBlock_, segmentAt_, i, &block, &at, &inFirst);
+    return window_ + (block - windowBlock_) * kPostingsBlockSize + at;
 }
 
 // The posting k places ahead (see placeAhead), read with a few blocks around it when the
@@ -598,6 +617,90 @@ void TermReader::windowAhead(std::int64_t k, std::int64_t* from, std::int64_t* t
 // Guesses by interpolation in a mapped segment before a seek goes on by halving (see
 // seekPosting): evenly spread postings take a few.
 constexpr int kInterpolatedLooks = 8;
+
+namespace {
+
+// A seek in a mapped segment: the first posting with an MFN of mfn or more lies in
+// (low, high], and lowMfn, highMfn are the MFNs at low and high. Each look is
+// interpolated from them, landing closer every time, and only postings spread so unevenly
+// that this takes more than kInterpolatedLooks go on by halving. The looks depend on the
+// segment and mfn alone, so that prefetchSeeks() can make them ahead of the seek.
+struct Narrowing {
+    std::int64_t low, high, lowMfn, highMfn;
+    int looks = 0;
+
+    bool done() const { return high - low <= 1; }
+    std::int64_t nextLook(std::int32_t mfn) const {
+        if (looks < kInterpolatedLooks && highMfn > lowMfn)
+            return std::clamp(low + 1 + (mfn - lowMfn - 1) * (high - low) / (highMfn - lowMfn), low + 1, high - 1);
+        return low + (high - low) / 2;
+    }
+    void take(std::int64_t at, std::int32_t atMfn, std::int32_t mfn) {
+        if (atMfn < mfn) {
+            low = at;
+            lowMfn = atMfn;
+        } else {
+            high = at;
+            highMfn = atMfn;
+        }
+        ++looks;
+    }
+};
+
+}  // namespace
+
+// With the postings mapped and segmentLastMfn_ read: where the first posting of the
+// current segment with an MFN of mfn or more lies, counted from the segment's first, among
+// its first end postings (the last of which has an MFN of mfn or more).
+std::int64_t TermReader::firstInSegment(std::int32_t mfn, std::int64_t end) const {
+    const std::int32_t firstMfn = mfnOf(mappedInSegment(0));
+    if (firstMfn >= mfn) return 0;
+    Narrowing n{0, end - 1, firstMfn, segmentLastMfn_};
+    while (!n.done()) {
+        const std::int64_t at = n.nextLook(mfn);
+        n.take(at, mfnOf(mappedInSegment(at)), mfn);
+    }
+    return n.high;
+}
+
+void TermReader::prefetchSeeks(const std::int32_t* mfns, std::size_t n) {
+    if (!postings_ || n == 0 || postingCount() <= 0) return;
+    takeOverFastPath();
+    const std::int64_t left = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
+    if (left <= 0) return;
+    if (segmentLastMfn_ < 0) {
+        const unsigned char* last = postingAhead(left - 1);
+        if (!last) return;
+        segmentLastMfn_ = mfnOf(last);
+    }
+    const std::int64_t end = segmentCount_ - segmentLeft_ + left;
+    const std::int32_t firstMfn = mfnOf(mappedInSegment(0));
+    // The seeks of a batch step together: each step asks for the places of all of them
+    // before it reads any, so that their waits for memory overlap.
+    constexpr std::size_t kBatch = 16;
+    for (std::size_t from = 0; from < n; from += kBatch) {
+        Narrowing seeks[kBatch]{};
+        std::int32_t sought[kBatch]{};
+        std::int64_t looking[kBatch]{};
+        std::size_t count = 0;
+        for (std::size_t i = from; i < std::min(n, from + kBatch); ++i) {
+            if (mfns[i] <= firstMfn || mfns[i] > segmentLastMfn_) continue;  // found without a look, or beyond
+            sought[count] = mfns[i];
+            seeks[count++] = Narrowing{0, end - 1, firstMfn, segmentLastMfn_};
+        }
+        for (bool any = count > 0; any;) {
+            any = false;
+            for (std::size_t j = 0; j < count; ++j) {
+                if (seeks[j].done()) continue;
+                looking[j] = seeks[j].nextLook(sought[j]);
+                __builtin_prefetch(mappedInSegment(looking[j]));
+                any = true;
+            }
+            for (std::size_t j = 0; j < count; ++j)
+                if (!seeks[j].done()) seeks[j].take(looking[j], mfnOf(mappedInSegment(looking[j])), sought[j]);
+        }
+    }
+}
 
 std::int32_t TermReader::seekPosting(std::int32_t mfn) {
     if (postingCount() < 0) return -1;
@@ -632,37 +735,26 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
             segmentLeft_ -= left;
             continue;
         }
-        // The first k with an MFN of mfn or more lies in (low, high]. MFNs spread evenly
-        // enough for a guess by interpolation to land near it. Mapped, a look costs a memory
-        // access: each guess is interpolated from the last ones, landing closer every time
-        // (a few looks in all), and only postings spread so unevenly that this takes more
-        // than kInterpolatedLooks go on by halving. Read, a look reads a window of blocks:
+        // The first k with an MFN of mfn or more: mapped, found among the whole segment's
+        // postings (see firstInSegment), past those read already since the current posting
+        // is below mfn. Read, it lies in (low, high], and a look reads a window of blocks:
         // when a guess leaves more than half the range the next step halves, every posting
         // in the window narrows the range too, and once the window holds the boundary the
         // rest is found in memory.
         std::int64_t low = -1, high = left - 1;
+        if (postings_) {
+            const std::int64_t passed = segmentCount_ - segmentLeft_;
+            high = std::max<std::int64_t>(firstInSegment(mfn, passed + left) - passed, 0);
+        }
         std::int64_t lowMfn = h_.posting ? posting(1) : 0, highMfn = segmentLastMfn_;
         bool interpolate = true;
-        int looks = 0;
-        while (high - low > 1) {
+        while (!postings_ && high - low > 1) {
             std::int64_t middle = low + (high - low) / 2;
             if (interpolate && highMfn > lowMfn)
                 middle = std::clamp(low + 1 + (mfn - lowMfn - 1) * (high - low) / (highMfn - lowMfn), low + 1, high - 1);
             const std::int64_t before = high - low;
             const unsigned char* looked = postingAhead(middle);
             if (!looked) return stop(VESKO_LEAF_READ_ERROR);
-            if (postings_) {  // mapped: nothing was read for the look, it narrows alone
-                const std::int32_t middleMfn = mfnOf(looked);
-                if (middleMfn < mfn) {
-                    low = middle;
-                    lowMfn = middleMfn;
-                } else {
-                    high = middle;
-                    highMfn = middleMfn;
-                }
-                interpolate = ++looks < kInterpolatedLooks;
-                continue;
-            }
             std::int64_t a, b;
             windowAhead(low + 1, &a, &b);
             a = std::min(a, middle);

@@ -4,6 +4,7 @@
 // workstation's search threads use the same code, each with its own reader and options.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ public:
     // segment (fixed-size postings sorted by MFN) the posting is found by interpolation
     // and halving, so only the blocks that can hold it are read.
     std::int32_t seekPosting(std::int32_t mfn);
+    // With the postings mapped: brings into the processor's caches, for all of mfns at once,
+    // the places that seekPosting() will look at for each of them within the current
+    // segment, so that a run of seeks waits for memory once per step rather than once per
+    // look. Moves nothing; does nothing when the postings are read with system calls.
+    void prefetchSeeks(const std::int32_t* mfns, std::size_t n);
     // The numbers of a posting are stored most significant byte first.
     static std::int32_t mfnOf(const unsigned char* p) { return p[0] << 16 | p[1] << 8 | p[2]; }
     static std::int32_t tagOf(const unsigned char* p) { return p[3] << 8 | p[4]; }
@@ -111,7 +117,11 @@ private:
     std::int32_t passShortTermBelow(const unsigned char* sought);
     std::int32_t nextPostingSlow();
     void takeOverFastPath();
+    static void placeFrom(std::int64_t fromBlock, std::int64_t fromAt, std::int64_t k, std::int64_t* block,
+                          std::int64_t* at, std::int64_t* inFirst);
     void placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const;
+    const unsigned char* mappedInSegment(std::int64_t i) const;
+    std::int64_t firstInSegment(std::int32_t mfn, std::int64_t end) const;
     const unsigned char* postingAhead(std::int64_t k);
     void windowAhead(std::int64_t k, std::int64_t* from, std::int64_t* to) const;
     void forgetPostings();
@@ -138,6 +148,8 @@ private:
     std::int64_t nextBlock_ = 0, nextAt_ = 0;  // where the next posting begins
     std::int64_t segmentLeft_ = 0;             // postings left in the segment being read
     std::int64_t segmentLastMfn_ = -1;         // its last MFN once a seek has read it
+    std::int64_t segmentBlock_ = 0, segmentAt_ = 0;  // where its first posting begins
+    std::int64_t segmentCount_ = 0;            // the postings it holds
     // The inline path of nextPosting: the postings from fastNext_ up to fastEnd_ lie in
     // the window, in one block and within the segment and the term's total; numberAtSlow_
     // is the posting number when the slow path last handed over.

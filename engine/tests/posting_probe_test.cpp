@@ -194,6 +194,13 @@ TEST_F(PostingProbeTest, ProbingVisitsThePostingsOfTheCandidatesOnly) {
                     [&](std::size_t i, std::int32_t tag) { visited.push_back({row.candidates[i], tag}); },
                     [] { return true; });
                 EXPECT_EQ(visited, expected);
+                // Prefetching the seeks' places moves nothing.
+                find(*reader, term);
+                reader->prefetchSeeks(row.candidates.data(), row.candidates.size());
+                if (!all.empty()) {
+                    ASSERT_EQ(reader->nextPosting(), 0);
+                    EXPECT_EQ(current(*reader), all.front());
+                }
                 // Stopped after a few steps: what was visited is where the whole begins.
                 for (int steps : {0, 1, 3}) {
                     find(*reader, term);
@@ -224,6 +231,8 @@ TEST_F(PostingProbeTest, PostingsCutShortUnderAMappedReaderDoNotEndTheProcess) {
     find(*reader, "T=MANY");
     ASSERT_EQ(reader->nextPosting(), 0);
     std::filesystem::resize_file(db + ".ifp", 512);
+    const std::int32_t sought[] = {1000, 2000, 2900};
+    reader->prefetchSeeks(sought, 3);  // its looks fall in the cut part
     std::size_t read = 1;
     while (reader->nextPosting() == 0 && read <= all.size()) ++read;
     EXPECT_LE(read, all.size());
