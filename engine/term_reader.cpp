@@ -667,12 +667,7 @@ void TermReader::prefetchSeeks(const std::int32_t* mfns, std::size_t n) {
     if (!postings_ || n == 0 || postingCount() <= 0) return;
     takeOverFastPath();
     const std::int64_t left = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
-    if (left <= 0) return;
-    if (segmentLastMfn_ < 0) {
-        const unsigned char* last = postingAhead(left - 1);
-        if (!last) return;
-        segmentLastMfn_ = mfnOf(last);
-    }
+    if (left <= 0 || !readSegmentLastMfn(left)) return;
     const std::int64_t end = segmentCount_ - segmentLeft_ + left;
     const std::int32_t firstMfn = mfnOf(mappedInSegment(0));
     // The seeks of a batch step together: each step asks for the places of all of them
@@ -702,6 +697,55 @@ void TermReader::prefetchSeeks(const std::int32_t* mfns, std::size_t n) {
     }
 }
 
+// The segment's last MFN, read once per segment (left: the postings of the segment still
+// to be read); false when its block cannot be read.
+bool TermReader::readSegmentLastMfn(std::int64_t left) {
+    if (segmentLastMfn_ >= 0) return true;
+    const unsigned char* last = postingAhead(left - 1);
+    if (!last) return false;
+    segmentLastMfn_ = mfnOf(last);
+    return true;
+}
+
+// With the postings read with system calls: the first k of the next left postings with an
+// MFN of mfn or more (the last of them has one), -1 when a block cannot be read. It lies
+// in (low, high], and a look reads a window of blocks: when a guess leaves more than half
+// the range the next step halves, every posting in the window narrows the range too, and
+// once the window holds the boundary the rest is found in memory.
+std::int64_t TermReader::firstAheadByReading(std::int32_t mfn, std::int64_t left) {
+    std::int64_t low = -1, high = left - 1;
+    std::int64_t lowMfn = h_.posting ? posting(1) : 0, highMfn = segmentLastMfn_;
+    bool interpolate = true;
+    while (high - low > 1) {
+        std::int64_t middle = low + (high - low) / 2;
+        if (interpolate && highMfn > lowMfn)
+            middle = std::clamp(low + 1 + (mfn - lowMfn - 1) * (high - low) / (highMfn - lowMfn), low + 1, high - 1);
+        const std::int64_t before = high - low;
+        if (!postingAhead(middle)) return -1;
+        std::int64_t a, b;
+        windowAhead(low + 1, &a, &b);
+        a = std::min(a, middle);
+        b = std::max(std::min(b, high - 1), middle);
+        const std::int32_t mfnA = mfnOf(postingAhead(a)), mfnB = mfnOf(postingAhead(b));
+        if (mfnB < mfn) {
+            low = b;
+            lowMfn = mfnB;
+        } else if (mfnA >= mfn) {
+            high = a;
+            highMfn = mfnA;
+        } else {
+            low = a;
+            high = b;
+            while (high - low > 1) {
+                const std::int64_t m = low + (high - low) / 2;
+                (mfnOf(postingAhead(m)) >= mfn ? high : low) = m;
+            }
+        }
+        interpolate = !interpolate || 2 * (high - low) <= before;
+    }
+    return high;
+}
+
 std::int32_t TermReader::seekPosting(std::int32_t mfn) {
     if (postingCount() < 0) return -1;
     if (h_.posting_number > 0 && h_.posting && posting(1) >= mfn) return 0;
@@ -722,11 +766,7 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
         // The postings still to be read in this segment: [0, left) from the next one. The
         // segment's last MFN is read once per segment.
         const std::int64_t left = std::min<std::int64_t>(segmentLeft_, h_.posting_count - h_.posting_number);
-        if (segmentLastMfn_ < 0) {
-            const unsigned char* last = postingAhead(left - 1);
-            if (!last) return stop(VESKO_LEAF_READ_ERROR);
-            segmentLastMfn_ = mfnOf(last);
-        }
+        if (!readSegmentLastMfn(left)) return stop(VESKO_LEAF_READ_ERROR);
         if (segmentLastMfn_ < mfn) {
             // The whole segment lies below: passed over (no posting is current, and none
             // below mfn will be again).
@@ -735,47 +775,12 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
             segmentLeft_ -= left;
             continue;
         }
-        // The first k with an MFN of mfn or more: mapped, found among the whole segment's
-        // postings (see firstInSegment), past those read already since the current posting
-        // is below mfn. Read, it lies in (low, high], and a look reads a window of blocks:
-        // when a guess leaves more than half the range the next step halves, every posting
-        // in the window narrows the range too, and once the window holds the boundary the
-        // rest is found in memory.
-        std::int64_t low = -1, high = left - 1;
-        if (postings_) {
-            const std::int64_t passed = segmentCount_ - segmentLeft_;
-            high = std::max<std::int64_t>(firstInSegment(mfn, passed + left) - passed, 0);
-        }
-        std::int64_t lowMfn = h_.posting ? posting(1) : 0, highMfn = segmentLastMfn_;
-        bool interpolate = true;
-        while (!postings_ && high - low > 1) {
-            std::int64_t middle = low + (high - low) / 2;
-            if (interpolate && highMfn > lowMfn)
-                middle = std::clamp(low + 1 + (mfn - lowMfn - 1) * (high - low) / (highMfn - lowMfn), low + 1, high - 1);
-            const std::int64_t before = high - low;
-            const unsigned char* looked = postingAhead(middle);
-            if (!looked) return stop(VESKO_LEAF_READ_ERROR);
-            std::int64_t a, b;
-            windowAhead(low + 1, &a, &b);
-            a = std::min(a, middle);
-            b = std::max(std::min(b, high - 1), middle);
-            const std::int32_t mfnA = mfnOf(postingAhead(a)), mfnB = mfnOf(postingAhead(b));
-            if (mfnB < mfn) {
-                low = b;
-                lowMfn = mfnB;
-            } else if (mfnA >= mfn) {
-                high = a;
-                highMfn = mfnA;
-            } else {
-                low = a;
-                high = b;
-                while (high - low > 1) {
-                    const std::int64_t m = low + (high - low) / 2;
-                    (mfnOf(postingAhead(m)) >= mfn ? high : low) = m;
-                }
-            }
-            interpolate = !interpolate || 2 * (high - low) <= before;
-        }
+        // The first k with an MFN of mfn or more, past those read already (the current
+        // posting is below mfn).
+        const std::int64_t passed = segmentCount_ - segmentLeft_;
+        const std::int64_t high = postings_ ? std::max<std::int64_t>(firstInSegment(mfn, passed + left) - passed, 0)
+                                            : firstAheadByReading(mfn, left);
+        if (high < 0) return stop(VESKO_LEAF_READ_ERROR);
         // Pass over the postings before it and read it as nextPosting() would.
         std::int64_t at = nextAt_;
         std::int64_t block = nextBlock_;

@@ -122,6 +122,8 @@ private:
     void placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const;
     const unsigned char* mappedInSegment(std::int64_t i) const;
     std::int64_t firstInSegment(std::int32_t mfn, std::int64_t end) const;
+    std::int64_t firstAheadByReading(std::int32_t mfn, std::int64_t left);
+    bool readSegmentLastMfn(std::int64_t left);
     const unsigned char* postingAhead(std::int64_t k);
     void windowAhead(std::int64_t k, std::int64_t* from, std::int64_t* to) const;
     void forgetPostings();

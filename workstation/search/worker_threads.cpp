@@ -59,6 +59,19 @@ void parkWithoutThread(WorkerThreads::Slot* slot) {
     p.parked.push_back(slot);
 }
 
+// Runs the slot's body for job, which the caller has just taken up (its lock held on the
+// way in and out, given up while the body runs), and tells the tickets that wait for it.
+void runBody(WorkerThreads::Slot* slot, std::unique_lock<std::mutex>& lock, std::uint64_t job) {
+    slot->begun = job;
+    void (*body)(void*) = slot->body;
+    void* argument = slot->argument;
+    lock.unlock();
+    body(argument);
+    lock.lock();
+    slot->done = job;
+    slot->returned.notify_all();
+}
+
 void* serve(void* place) {
     auto* slot = static_cast<WorkerThreads::Slot*>(place);
     std::unique_lock<std::mutex> lock(slot->mutex);
@@ -70,14 +83,7 @@ void* serve(void* place) {
             parkWithoutThread(slot);
             return nullptr;
         }
-        slot->begun = slot->job;
-        void (*body)(void*) = slot->body;
-        void* argument = slot->argument;
-        lock.unlock();
-        body(argument);
-        lock.lock();
-        slot->done = slot->job;
-        slot->returned.notify_all();
+        runBody(slot, lock, slot->job);
         if (!parkWithThread(slot)) {
             parkWithoutThread(slot);
             return nullptr;
@@ -134,14 +140,7 @@ bool WorkerThreads::Ticket::runHereUnlessBegun() {
     if (!slot_) return false;
     std::unique_lock<std::mutex> lock(slot_->mutex);
     if (slot_->begun >= job_) return false;
-    slot_->begun = job_;
-    void (*body)(void*) = slot_->body;
-    void* argument = slot_->argument;
-    lock.unlock();
-    body(argument);
-    lock.lock();
-    slot_->done = job_;
-    slot_->returned.notify_all();
+    runBody(slot_, lock, job_);
     // The slot's thread, waiting for its next body, stays with the slot or is told to end.
     if (!parkWithThread(slot_)) {
         slot_->retire = true;
