@@ -36,7 +36,7 @@
 #include "search/word_forms.h"
 #include "search/pictures.h"
 #include "search/popup_commands.h"
-#include "shell/text_helpers.h"
+#include "base/text_helpers.h"
 #include "shell/command_guard.h"
 #include "shell/controls.h"
 #include "shell/message_box.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "shared_file.h"
-#include "shell/databases.h"
-#include "shell/text_helpers.h"
+#include "base/databases.h"
+#include "base/text_helpers.h"
 
 // The installed sample relative to the installed program (set by the build from the
 // install directories).

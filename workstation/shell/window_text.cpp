@@ -9,16 +9,11 @@
 #include <QTextBlock>
 #include <QWidget>
 
-#include "codepage.h"
 #include "shell/controls.h"
-#include "shell/messages.h"
-#include "shell/text_helpers.h"
+#include "base/messages.h"
+#include "base/text_helpers.h"
 
 namespace veskoudc {
-
-QString fromWindowText(std::string_view text1251) { return QString::fromStdString(vesko::win1251ToUtf8(text1251)); }
-
-std::string toWindowText(const QString& text) { return vesko::win1251FromUtf8Literal(text.toStdString()); }
 
 namespace {
 

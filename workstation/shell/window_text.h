@@ -1,24 +1,16 @@
-// Texts at the widgets' edge and the rules that put message texts and the configured
-// font face into a window.
-//
-// Inside the program texts are bytes: database text in code page 866, window text in
-// 1251. A widget gets a QString made from 1251 at the last step, and typed text goes back
-// to 1251 at the first; these two functions are the only place where that happens.
+// Texts at the widgets' edge (base/window_text_codec.h) and the rules that put message
+// texts and the configured font face into a window.
 #pragma once
 
 #include <QString>
-#include <string>
-#include <string_view>
+
+#include "base/window_text_codec.h"
 
 class QWidget;
 
 namespace veskoudc {
 
 class MessageList;
-
-QString fromWindowText(std::string_view text1251);
-// A character that code page 1251 lacks becomes "?".
-std::string toWindowText(const QString& text);
 
 // Replaces the @N texts of window and of every control inside it by message texts:
 // - every string property of a control (caption, hint, text, name alike) whose value is

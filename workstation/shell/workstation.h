@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "shell/databases.h"
-#include "shell/settings.h"
+#include "base/databases.h"
+#include "base/settings.h"
 #include "shell/window_text.h"
 
 namespace veskoudc {

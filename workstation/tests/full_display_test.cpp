@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codepage.h"
-#include "tests/classification_fixture.h"
+#include "classification/tests/classification_fixture.h"
 #include "tests/term_records_fixture.h"
 
 namespace veskoudc {

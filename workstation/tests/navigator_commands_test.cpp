@@ -23,11 +23,11 @@
 #include <memory>
 
 #include "codepage.h"
-#include "shell/databases.h"
+#include "base/databases.h"
 #include "shell/workstation.h"
-#include "tests/classification_fixture.h"
+#include "classification/tests/classification_fixture.h"
 #include "tests/window_test_support.h"
-#include "udc/classification.h"
+#include "classification/classification.h"
 #include "udc/record_contents_window.h"
 #include "search/fragment_search.h"
 #include "udc/navigator_window.h"
@@ -218,7 +218,7 @@ private:
 
 void NavigatorCommandsTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QVERIFY(testing::openSampleWorkstation(sample_, testing::sampleDataDirectory().toStdString()));
+    QVERIFY(testing::openSampleDatabases(sample_.settings, &sample_.databases, testing::sampleDataDirectory().toStdString()));
 }
 
 void NavigatorCommandsTest::cleanupTestCase() { closeDatabases(&sample_.databases); }

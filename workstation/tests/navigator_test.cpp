@@ -19,12 +19,12 @@
 #include <memory>
 
 #include "codepage.h"
-#include "shell/text_helpers.h"
-#include "shell/databases.h"
+#include "base/text_helpers.h"
+#include "base/databases.h"
 #include "shell/workstation.h"
-#include "tests/classification_fixture.h"
+#include "classification/tests/classification_fixture.h"
 #include "tests/window_test_support.h"
-#include "udc/classification.h"
+#include "classification/classification.h"
 #include "udc/tree_images.h"
 #include "search/fragment_search.h"
 #include "udc/navigator_window.h"
@@ -170,7 +170,7 @@ private:
 
 void NavigatorTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QVERIFY(testing::openSampleWorkstation(sample_, testing::sampleDataDirectory().toStdString()));
+    QVERIFY(testing::openSampleDatabases(sample_.settings, &sample_.databases, testing::sampleDataDirectory().toStdString()));
 }
 
 void NavigatorTest::cleanupTestCase() { closeDatabases(&sample_.databases); }

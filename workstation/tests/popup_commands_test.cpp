@@ -29,7 +29,7 @@
 #include "search/search_window.h"
 #include "shell/help_window.h"
 #include "shell/workstation.h"
-#include "tests/classification_fixture.h"
+#include "classification/tests/classification_fixture.h"
 #include "tests/term_records_fixture.h"
 #include "tests/window_test_support.h"
 

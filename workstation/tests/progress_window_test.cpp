@@ -15,7 +15,7 @@
 #include "search/progress_window.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
-#include "tests/worker_gate.h"
+#include "search/tests/worker_gate.h"
 
 using namespace veskoudc;
 using veskoudc::testing::control;

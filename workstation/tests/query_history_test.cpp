@@ -19,7 +19,7 @@
 #include "search/progress_window.h"
 #include "search/word_forms.h"
 #include "search/search_run.h"
-#include "shell/text_helpers.h"
+#include "base/text_helpers.h"
 #include "shell/window_text.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "codepage.h"
-#include "shell/settings.h"
-#include "tests/classification_fixture.h"
-#include "udc/classification.h"
+#include "base/settings.h"
+#include "classification/tests/classification_fixture.h"
+#include "classification/classification.h"
 #include "udc/record_contents_window.h"
 
 namespace veskoudc {

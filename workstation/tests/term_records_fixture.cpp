@@ -4,7 +4,7 @@
 
 #include "codepage.h"
 #include "inverted_file_builder.h"
-#include "tests/classification_fixture.h"
+#include "classification/tests/classification_fixture.h"
 
 namespace veskoudc::testing {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "isis32.h"
-#include "shell/databases.h"
-#include "shell/settings.h"
+#include "base/databases.h"
+#include "base/settings.h"
 #include "shell/user_directory.h"
 
 using veskoudc::chooseWorkingDirectory;

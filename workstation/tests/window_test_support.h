@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace veskoudc::testing {
 

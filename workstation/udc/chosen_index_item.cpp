@@ -1,7 +1,7 @@
 #include "udc/chosen_index_item.h"
 
 #include "shell/window_text.h"
-#include "udc/navigator_tables.h"
+#include "classification/navigator_tables.h"
 
 namespace veskoudc {
 

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "udc/classification.h"
+#include "classification/classification.h"
 #include "udc/tree_images.h"
 
 namespace veskoudc::navigator_parts {

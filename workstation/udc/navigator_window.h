@@ -31,10 +31,10 @@
 #include <string>
 #include <vector>
 
-#include "udc/chosen_indexes.h"
-#include "udc/classification.h"
+#include "classification/chosen_indexes.h"
+#include "classification/classification.h"
 #include "udc/record_contents_window.h"
-#include "udc/navigator_tables.h"
+#include "classification/navigator_tables.h"
 
 class QLabel;
 class QMenu;

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "shell/controls.h"
-#include "shell/databases.h"
-#include "shell/library_records.h"
+#include "base/databases.h"
+#include "base/library_records.h"
 #include "shell/workstation.h"
-#include "udc/classification.h"
+#include "classification/classification.h"
 
 namespace veskoudc {
 

@@ -18,9 +18,9 @@
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
 #include "udc/chosen_index_item.h"
-#include "udc/classification.h"
+#include "classification/classification.h"
 #include "udc/fixed_row_height.h"
-#include "udc/navigator_tables.h"
+#include "classification/navigator_tables.h"
 #include "udc/navigator_window.h"
 
 namespace veskoudc {

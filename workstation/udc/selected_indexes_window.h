@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "udc/chosen_indexes.h"
+#include "classification/chosen_indexes.h"
 
 class QAction;
 class QFrame;

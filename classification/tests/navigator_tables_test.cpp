@@ -8,10 +8,10 @@
 #include <random>
 
 #include "codepage.h"
-#include "shell/settings.h"
-#include "tests/classification_fixture.h"
-#include "udc/classification.h"
-#include "udc/navigator_tables.h"
+#include "base/settings.h"
+#include "classification/tests/classification_fixture.h"
+#include "classification/classification.h"
+#include "classification/navigator_tables.h"
 
 namespace veskoudc {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/library_records.h"
+#include "base/library_records.h"
 
 #include <cstring>
 

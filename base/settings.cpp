@@ -1,11 +1,11 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "shell/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace veskoudc {
 

@@ -10,7 +10,8 @@
 #include "database_writer.h"
 
 namespace veskoudc {
-class Workstation;
+struct Databases;
+struct Settings;
 }
 
 namespace veskoudc::testing {
@@ -39,9 +40,9 @@ std::string writeClassification(const std::string& path, const std::vector<vesko
                                 const std::string& definition = kClassificationTerms,
                                 const std::vector<ExtraTerm>& extraTerms = {});
 
-// Points workstation at the sample data, loads its message file and opens its databases
+// Points settings at the sample data, loads its message file and opens its databases
 // (closeDatabases releases them); false when any of it fails.
-bool openSampleWorkstation(Workstation& workstation, const std::string& sampleDirectory);
+bool openSampleDatabases(Settings& settings, Databases* databases, const std::string& sampleDirectory);
 
 // A directory of its own, removed with the object.
 class ScratchDirectory {

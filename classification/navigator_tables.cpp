@@ -1,4 +1,4 @@
-#include "udc/navigator_tables.h"
+#include "classification/navigator_tables.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "codepage.h"
-#include "shell/window_text.h"
+#include "base/window_text_codec.h"
 
 namespace veskoudc {
 

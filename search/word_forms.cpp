@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "isis32.h"
-#include "shell/library_records.h"
-#include "shell/text_helpers.h"
+#include "base/library_records.h"
+#include "base/text_helpers.h"
 
 namespace veskoudc {
 

@@ -1,13 +1,13 @@
-#include "udc/classification.h"
+#include "classification/classification.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "codepage.h"
 #include "isis32.h"
-#include "shell/text_helpers.h"
-#include "shell/library_records.h"
-#include "shell/settings.h"
+#include "base/text_helpers.h"
+#include "base/library_records.h"
+#include "base/settings.h"
 
 namespace veskoudc {
 

@@ -5,7 +5,7 @@
 
 #include "isis32.h"
 #include "shared_file.h"
-#include "shell/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace veskoudc {
 

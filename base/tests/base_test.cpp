@@ -8,10 +8,10 @@
 #include "codepage.h"
 #include "isis32.h"
 #include "search/search_types.h"
-#include "shell/text_helpers.h"
-#include "shell/databases.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
+#include "base/text_helpers.h"
+#include "base/databases.h"
+#include "base/messages.h"
+#include "base/settings.h"
 #include "test_database.h"
 
 namespace veskoudc {

@@ -5,8 +5,8 @@
 
 #include "codepage.h"
 #include "shared_file.h"
-#include "shell/text_helpers.h"
-#include "shell/messages.h"
+#include "base/text_helpers.h"
+#include "base/messages.h"
 
 namespace veskoudc {
 

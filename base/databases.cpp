@@ -1,13 +1,13 @@
-#include "shell/databases.h"
+#include "base/databases.h"
 
 #include <climits>
 
 #include "codepage.h"
 #include "isis32.h"
 #include "shared_file.h"
-#include "shell/text_helpers.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
+#include "base/text_helpers.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace veskoudc {
 

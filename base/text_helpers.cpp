@@ -1,4 +1,4 @@
-#include "shell/text_helpers.h"
+#include "base/text_helpers.h"
 
 #include <charconv>
 

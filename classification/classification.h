@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/library_records.h"
+#include "base/library_records.h"
 
 namespace veskoudc {
 

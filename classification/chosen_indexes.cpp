@@ -1,4 +1,4 @@
-#include "udc/chosen_indexes.h"
+#include "classification/chosen_indexes.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "udc/chosen_indexes.h"
+#include "classification/chosen_indexes.h"
 
 namespace veskoudc {
 namespace {

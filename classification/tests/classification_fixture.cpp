@@ -1,4 +1,4 @@
-#include "tests/classification_fixture.h"
+#include "classification/tests/classification_fixture.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,9 @@
 #include "index_definition.h"
 #include "inverted_file_builder.h"
 #include "isis32.h"
-#include "shell/databases.h"
-#include "shell/workstation.h"
+#include "base/databases.h"
+#include "base/databases.h"
+#include "base/settings.h"
 
 namespace veskoudc::testing {
 
@@ -63,12 +64,12 @@ std::string writeClassification(const std::string& path, const std::vector<vesko
     return {};
 }
 
-bool openSampleWorkstation(Workstation& workstation, const std::string& sampleDirectory) {
+bool openSampleDatabases(Settings& settings, Databases* databases, const std::string& sampleDirectory) {
     const std::string data = sampleDirectory + "/";
-    workstation.settings.workingDirectory = data;
-    workstation.settings.dataDirectory = data;
-    return workstation.settings.messages.load(data + "VESKOMSG.TXT") &&
-           openDatabases(workstation.settings, &workstation.databases).status == OpeningStatus::Opened;
+    settings.workingDirectory = data;
+    settings.dataDirectory = data;
+    return settings.messages.load(data + "VESKOMSG.TXT") &&
+           openDatabases(settings, databases).status == OpeningStatus::Opened;
 }
 
 ScratchDirectory::ScratchDirectory() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/library_records.h"
+#include "base/library_records.h"
 
 namespace veskoudc {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "udc/navigator_tables.h"
+#include "classification/navigator_tables.h"
 
 namespace veskoudc {
 

@@ -17,7 +17,7 @@
 #include "inverted_fixture.h"
 #include "search/search_run.h"
 #include "test_database.h"
-#include "tests/worker_gate.h"
+#include "search/tests/worker_gate.h"
 
 namespace veskoudc {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ini_file.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace veskoudc {
 
