@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classification/class_table.h"
 #include "codepage.h"
 #include "isis32.h"
 #include "base/text_helpers.h"
@@ -189,22 +190,7 @@ int ClassificationReader::entryMarker(std::string_view entryNotation) const {
     return markerOf(see, synonym);
 }
 
-std::string ClassificationReader::cleanText(std::string_view text) {
-    std::string cleaned;
-    cleaned.reserve(text.size());
-    bool pendingSpace = false;
-    for (char c : text) {
-        if (c == '<' || c == '>') c = ' ';
-        if (c == ' ') {
-            pendingSpace = !cleaned.empty();  // spaces at the start go
-            continue;
-        }
-        if (pendingSpace) cleaned += ' ';
-        pendingSpace = false;
-        cleaned += c;
-    }
-    return cleaned;  // spaces at the end were never added
-}
+std::string ClassificationReader::cleanText(std::string_view text) { return vesko::classification::cleanHeading(text); }
 
 std::string ClassificationReader::treeText(std::string_view notation, std::string_view heading) {
     std::string text = displayText(notation, heading);

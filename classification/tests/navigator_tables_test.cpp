@@ -303,7 +303,8 @@ TEST(SampleClassification, TheRootListsTheMainClassesAndParentsLeadUp) {
     ASSERT_TRUE(root.found());
     ASSERT_TRUE(classification.readRecord(ClassificationReader::RecordShelf, root.mfn));
     EXPECT_EQ(classification.subordinates(ClassificationReader::RecordShelf),
-              (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+              (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "=...", "(0...)",
+                                        "(1/9)", "(=...)", "\"...\"", "-02/-05", ".00"}));
     const auto parent = classification.lookUpParent("004.738.52");
     ASSERT_TRUE(parent.found());
     ASSERT_TRUE(classification.readRecord(ClassificationReader::RecordShelf, parent.mfn));

@@ -104,7 +104,8 @@ TEST_F(UdcDatabase, RootTermLeadsToTheRootWhichListsTheMainClassesInOrder) {
     const Record* root = byMfn(postings.front().mfn);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->first(3), ".");
-    EXPECT_EQ(root->all(12), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    EXPECT_EQ(root->all(12), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "=...", "(0...)",
+                                                       "(1/9)", "(=...)", "\"...\"", "-02/-05", ".00"}));
 }
 
 TEST_F(UdcDatabase, EverySubordinateHasItsOwnTermAndLeadsBackToItsParent) {
@@ -150,7 +151,7 @@ TEST_F(UdcDatabase, ClassificationIsLargeAndDeepEnough) {
 }
 
 TEST_F(UdcDatabase, NotationsFitTheTermKeyAndHeadingsShowText) {
-    const std::string signs = ".()-=:+/'*";
+    const std::string signs = ".()-=:+/'*\"";
     for (const Record* r : indexes()) {
         const std::string notation = r->first(3);
         EXPECT_LE(notation.size(), 28u) << notation;
@@ -235,9 +236,17 @@ TEST_F(UdcDatabase, ReferencesAndMainClassesHaveTheirTerms) {
         auto postings = terms_->postings("C=" + r->first(6));
         EXPECT_TRUE(std::any_of(postings.begin(), postings.end(), [&](const Posting& p) { return p.mfn == r->mfn; }))
             << r->first(3) << " is not found by its main class";
-        const Record* mainClass = lookUp("U=" + r->first(6));
-        ASSERT_NE(mainClass, nullptr) << r->first(3);
-        EXPECT_EQ(r->first(3).rfind(mainClass->first(3), 0), 0u) << r->first(3) << " under main class " << r->first(6);
+        // The main class is the ancestor right under the root (for an auxiliary, its table).
+        std::string ancestor = r->first(3);
+        for (int climbed = 0; climbed < 64; ++climbed) {
+            auto up = terms_->postings("D=" + ancestor);
+            ASSERT_EQ(up.size(), 1u) << "D=" << ancestor;
+            const Record* parent = byMfn(up.front().mfn);
+            ASSERT_NE(parent, nullptr);
+            if (parent->first(3) == ".") break;
+            ancestor = parent->first(3);
+        }
+        EXPECT_EQ(ancestor, r->first(6)) << r->first(3) << " under main class " << r->first(6);
     }
     EXPECT_GE(see, 10);
     EXPECT_GE(synonyms, 3);

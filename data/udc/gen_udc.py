@@ -24,7 +24,7 @@ import sys
 
 DESCRIPTION_RECORDS = 8
 MAX_NOTATION = 28          # a notation must fit a 30-byte term after "U=" or "D="
-NOTATION_CHARS = re.compile(r"^[0-9.()\-=:+/'*A-Za-z]+$")
+NOTATION_CHARS = re.compile(r"^[0-9.()\-=:+/'*\"A-Za-z]+$")
 PART_SEPARATOR = " | "
 INDENT = 2
 
@@ -125,9 +125,13 @@ def check_outline(root, everything):
         for target, _, _, number in index.see + index.synonyms:
             if target not in seen:
                 raise OutlineError(f"line {number}: reference to {target}, which has no index")
-    main_classes = [child.notation for child in root.children]
-    if main_classes != [str(d) for d in range(10)]:
-        raise OutlineError(f"the root's subordinates must be the main classes 0 to 9, not {main_classes}")
+    # The main classes 0 to 9 first, then the tables of auxiliaries, whose notations
+    # begin with a sign.
+    main_classes = [child.notation for child in root.children if child.notation[0].isdigit()]
+    tables = [child.notation for child in root.children[len(main_classes):]]
+    if main_classes != [str(d) for d in range(10)] or any(t[0].isdigit() for t in tables):
+        raise OutlineError("the root's subordinates must be the main classes 0 to 9 and then the tables, not "
+                           f"{[child.notation for child in root.children]}")
 
 
 def read_description(path):

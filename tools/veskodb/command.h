@@ -65,6 +65,7 @@ const std::vector<Command>& commands();
 std::vector<Command> recordCommands();
 std::vector<Command> exchangeCommands();
 std::vector<Command> classificationCommands();
+std::vector<Command> explainCommands();
 std::vector<Command> termCommands();
 std::vector<Command> formatCommands();
 

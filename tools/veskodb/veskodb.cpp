@@ -64,6 +64,8 @@ const std::vector<Command>& commands() {
         std::vector<Command> list = recordCommands();
         std::vector<Command> exchange = exchangeCommands();
         std::vector<Command> classification = classificationCommands();
+        std::vector<Command> explain = explainCommands();
+        classification.insert(classification.end(), explain.begin(), explain.end());
         exchange.insert(exchange.end(), classification.begin(), classification.end());
         list.insert(list.begin() + 1, exchange.begin(), exchange.end());
         for (auto group : {termCommands, formatCommands}) {
@@ -97,7 +99,8 @@ void printOverview() {
     std::printf(
         "\nEXIT STATUS\n"
         "    0 success, 1 the work failed (the message says why), 2 a wrong command line,\n"
-        "    3 import or export done but records left out (each one is named).\n");
+        "    3 import or export done but records left out (each one is named); for explain,\n"
+        "    a number with a syntax error or a part that the database does not hold.\n");
 }
 
 // Parses the command's arguments (argv[0] is the command's name) and runs it.

@@ -189,8 +189,9 @@ int32_t NavigatorTest::mfnOf(const char* notation) const {
 void NavigatorTest::buildShowsTheTopLevelInTheRootsOrder() {
     QTreeWidget* tree = navigator()->UdcTreeView;
     const NavigatorTables& tables = navigator()->tables();
-    QCOMPARE(tree->topLevelItemCount(), 10);
-    QCOMPARE(tables.IndexTable.count(), 10);
+    // The ten main classes, then the seven tables of common auxiliaries.
+    QCOMPARE(tree->topLevelItemCount(), 17);
+    QCOMPARE(tables.IndexTable.count(), 17);
     QCOMPARE(tree->topLevelItem(0)->text(0),
              QStringLiteral("0 Общий отдел. Наука и знание. Информация. Документация. Организация Библиотечное дело"));
     for (int i = 0; i < 10; ++i) {
@@ -207,7 +208,9 @@ void NavigatorTest::buildShowsTheTopLevelInTheRootsOrder() {
     }
     QCOMPARE(tree->topLevelItem(0)->data(0, kImageRole).toInt(), -1);
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
-    QCOMPARE(tables.StartIndexTable.count(), 10);
+    QCOMPARE(notationOfNode(tree->topLevelItem(10)), QStringLiteral("=..."));
+    QCOMPARE(notationOfNode(tree->topLevelItem(16)), QStringLiteral(".00"));
+    QCOMPARE(tables.StartIndexTable.count(), 17);
     QVERIFY(navigator()->chosen().empty());
 }
 
@@ -221,17 +224,17 @@ void NavigatorTest::openingReadsSubordinatesOnceAndClosingKeepsThem() {
     QCOMPARE(children.size(), 9);
     QCOMPARE(children[0], QStringLiteral("00 Основы науки и культуры"));
     QCOMPARE(children[8], QStringLiteral("09 Рукописи. Редкие и замечательные издания"));
-    QCOMPARE(tables.IndexTable.count(), 19);
+    QCOMPARE(tables.IndexTable.count(), 26);
     QTreeWidgetItem* first = zero->child(0);
-    QCOMPARE(first->data(0, kDataRole).toInt(), 10);
-    QCOMPARE(tables.IndexTable.text(10), "00");
-    QCOMPARE(tables.IndexTable.value(10), mfnOf("00"));
+    QCOMPARE(first->data(0, kDataRole).toInt(), 17);
+    QCOMPARE(tables.IndexTable.text(17), "00");
+    QCOMPARE(tables.IndexTable.value(17), mfnOf("00"));
 
     zero->setExpanded(false);
     QCOMPARE(zero->data(0, kStateRole).toInt(), 1);
     zero->setExpanded(true);
     QCOMPARE(zero->data(0, kStateRole).toInt(), 2);
-    QCOMPARE(tables.IndexTable.count(), 19);  // not read again
+    QCOMPARE(tables.IndexTable.count(), 26);  // not read again
     QCOMPARE(zero->child(0), first);
     QCOMPARE(childTexts(zero), children);
 
@@ -284,7 +287,7 @@ void NavigatorTest::restoringForgetsWhatWasReadButNotTheChoice() {
     tree->topLevelItem(0)->setExpanded(true);
     nodeOf(navigator(), "00")->setExpanded(true);
     const int opened = tables.IndexTable.count();
-    QVERIFY(opened > 19);
+    QVERIFY(opened > 26);
     navigator()->chosen().choose("5", "5 Математика. Естественные науки", mfnOf("5"));
     tables.FoundMfnList = {mfnOf("004")};
     navigator()->FillIndexList();
@@ -292,13 +295,14 @@ void NavigatorTest::restoringForgetsWhatWasReadButNotTheChoice() {
     QCOMPARE(navigator()->PageControlUdc->currentWidget(), navigator()->TabSheetCheckBox);
 
     navigator()->TreeInitBitBtn->click();
-    QCOMPARE(tree->topLevelItemCount(), 10);
-    QCOMPARE(nodeCount(tree), 19);  // ten nodes and the "temp" children of nine
-    for (int i = 0; i < 10; ++i) {
+    QCOMPARE(tree->topLevelItemCount(), 17);
+    // Seventeen nodes and the "temp" children of all but the free class 4.
+    QCOMPARE(nodeCount(tree), 33);
+    for (int i = 0; i < 17; ++i) {
         QVERIFY(!tree->topLevelItem(i)->isExpanded());
         QCOMPARE(tree->topLevelItem(i)->data(0, kStateRole).toInt(), i == 4 ? 3 : 1);
     }
-    QCOMPARE(tables.IndexTable.count(), 10);
+    QCOMPARE(tables.IndexTable.count(), 17);
     QVERIFY(!nodeOf(navigator(), "00"));
     QCOMPARE(navigator()->TesCheckListBox->count(), 0);
     QCOMPARE(navigator()->LabelMsg->text(), QString());
@@ -309,7 +313,7 @@ void NavigatorTest::restoringForgetsWhatWasReadButNotTheChoice() {
 
     // Opened again, the subordinates are read again.
     tree->topLevelItem(0)->setExpanded(true);
-    QCOMPARE(tables.IndexTable.count(), 19);
+    QCOMPARE(tables.IndexTable.count(), 26);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 9);
 }
 
@@ -488,7 +492,7 @@ void NavigatorTest::rightButtonSelectsAndAllowsThePopUpOnANodeOnly() {
 
     // Below the last node: nothing is selected and the menu stays closed.
     tree->setCurrentItem(tree->topLevelItem(2));
-    const QRect last = tree->visualItemRect(tree->topLevelItem(9));
+    const QRect last = tree->visualItemRect(tree->topLevelItem(tree->topLevelItemCount() - 1));
     QVERIFY(last.bottom() + 20 < viewport->height());
     rightClick(QPoint(last.left() + 10, last.bottom() + 10));
     QCOMPARE(tree->currentItem(), tree->topLevelItem(2));

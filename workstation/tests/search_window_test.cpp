@@ -422,27 +422,29 @@ private slots:
         QVERIFY(!prev_->isEnabled());
     }
 
-    // The main classes come with their explanations from the menu file; only the rows that
-    // show a term can be selected.
+    // The main classes come with their explanations from the menu file.
     void kindOneShowsExplanations() {
         chooseType(2);
         QVERIFY(!dictionary_->isColumnHidden(2));
         QCOMPARE(dictionary_->columnWidth(1), std::max(56, dictionary_->horizontalHeader()->sectionSizeHint(1)));
         QCOMPARE(dictionary_->columnWidth(2), dictionary_->viewport()->width());
-        QCOMPARE(columnTexts(dictionary_, 1).mid(0, 10),
-                 (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
-        QCOMPARE(cell(dictionary_, 0, 2), QStringLiteral("Общий отдел. Наука. Информация. Документация"));
-        QCOMPARE(cell(dictionary_, 9, 2), QStringLiteral("География. Биография. История"));
-        QVERIFY(!next_->isEnabled());
-        QVERIFY(dictionary_->rowCount() > 10);
-        const QRect empty = dictionary_->visualItemRect(dictionary_->item(10, 1));
-        QTest::mouseClick(dictionary_->viewport(), Qt::LeftButton, {}, empty.center());
-        QCOMPARE(dictionary_->currentRow(), 0);
-        dictionary_->setCurrentCell(8, 1);
+        // In the terms' order the tables of auxiliaries come before the main classes.
+        const QStringList first = columnTexts(dictionary_, 1);
+        QCOMPARE(first.mid(0, 7), (QStringList{"\"...\"", "(0...)", "(1/9)", "(=...)", "-02/-05", ".00", "0"}));
+        QCOMPARE(cell(dictionary_, 6, 2), QStringLiteral("Общий отдел. Наука. Информация. Документация"));
+        // The last page ends with the last term: the key Down stops there.
+        while (next_->isEnabled()) next_->click();
+        const QStringList last = columnTexts(dictionary_, 1);
+        const int nine = static_cast<int>(last.indexOf(QStringLiteral("9")));
+        QVERIFY(nine > 0);
+        QCOMPARE(cell(dictionary_, nine, 2), QStringLiteral("География. Биография. История"));
+        QCOMPARE(last.back(), QStringLiteral("=..."));
+        const int lastRow = dictionary_->rowCount() - 1;
+        dictionary_->setCurrentCell(lastRow - 1, 1);
         QTest::keyClick(dictionary_, Qt::Key_Down);
-        QCOMPARE(dictionary_->currentRow(), 9);
+        QCOMPARE(dictionary_->currentRow(), lastRow);
         QTest::keyClick(dictionary_, Qt::Key_Down);
-        QCOMPARE(dictionary_->currentRow(), 9);
+        QCOMPARE(dictionary_->currentRow(), lastRow);
         // Back to the keywords: the explanation goes out of sight.
         chooseType(0);
         QVERIFY(dictionary_->isColumnHidden(2));

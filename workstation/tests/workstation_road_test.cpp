@@ -78,7 +78,7 @@ void WorkstationRoadTest::aReadersRoad() {
     QVERIFY(QTest::qWaitForWindowExposed(navigator));
     auto* tree = in<QTreeWidget>(navigator, "UdcTreeView");
     auto* tabs = in<QTabWidget>(navigator, "PageControlUdc");
-    QCOMPARE(tree->topLevelItemCount(), 10);
+    QCOMPARE(tree->topLevelItemCount(), 17);  // the main classes and the auxiliary tables
     saveScreenshot(navigator, QStringLiteral("road_1_start"));
 
     // Open a branch.
