@@ -53,13 +53,11 @@ private:
                          [self = shared_from_this()](error_code ec, std::size_t) { self->onRead(ec); });
     }
 
-    // The request's first line is longer than a target may be: it has no line end yet
-    // within the limit.
+    // The parser takes the request line as soon as it is whole; when the header limit
+    // was reached without one, the line itself was too long.
     bool requestLineTooLong() const {
-        const auto data = buffer_.data();
-        const std::string_view received(static_cast<const char*>(data.data()), data.size());
-        const std::size_t end = received.find("\r\n");
-        return end == std::string_view::npos || end > ServerOptions::kTargetLimit;
+        const auto target = parser_->get().target();
+        return target.empty() || target.size() > ServerOptions::kTargetLimit;
     }
 
     void onRead(error_code ec) {
