@@ -11,6 +11,15 @@ int ChosenIndexes::entryIndex(std::string_view text) const {
     return -1;
 }
 
+std::string ChosenIndexes::notationLine() const {
+    std::string line = " ";
+    for (const Entry& entry : entries_) {
+        line += notationOf(entry.text);
+        line += ' ';
+    }
+    return line;
+}
+
 bool ChosenIndexes::choose(std::string notation, const std::string& text, int32_t mfn) {
     if (notations_.contains(notation)) return false;
     // After the entries equal to it, as a sorted list puts a new entry.

@@ -38,6 +38,9 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
     bool contains(std::string_view notation) const { return notations_.contains(notation); }
     bool empty() const { return notations_.empty(); }
+    // The line of the chosen notations to copy: a space, then each entry's notation in the
+    // entries' order followed by a space (" 53 61.1 ").
+    std::string notationLine() const;
     // The first entry equal to text (sameText), or -1.
     int entryIndex(std::string_view text) const;
 

@@ -19,6 +19,7 @@
 #include "index_definition.h"
 #include "inverted_file_builder.h"
 #include "master_records.h"
+#include "skos_export.h"
 
 namespace vesko::tool {
 namespace {
@@ -264,86 +265,8 @@ Runner declareClassification(CLI::App& app) {
 
 // ---- classification-export -----------------------------------------------------------
 
-// A notation as the last segment of a URI: unreserved characters and the sub-delimiters,
-// ":" and "@" stand; every other byte of its UTF-8 is written %XX, and so is a notation
-// that is all points, which a URI would read as a step up or in place.
-std::string uriSegment(const std::string& utf8) {
-    static const std::string kept = "-._~!$&'()*+,;=:@";
-    bool allPoints = utf8.find_first_not_of('.') == std::string::npos;
-    std::string out;
-    for (unsigned char c : utf8) {
-        if (!allPoints && (std::isalnum(c) && c < 0x80 ? true : kept.find(static_cast<char>(c)) != std::string::npos)) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 struct ExportOptions {
     std::string db, file, base, language = "ru";
-};
-
-struct ExportedClass {
-    std::string notation, label, note;  // UTF-8
-    std::vector<std::string> narrower, related;
-};
-
-// Writes SKOS statements through raptor2's Turtle serializer.
-class TurtleWriter {
-public:
-    TurtleWriter() {
-        world_ = raptor_new_world();
-        raptor_world_open(world_);
-        serializer_ = raptor_new_serializer(world_, "turtle");
-    }
-    ~TurtleWriter() {
-        for (raptor_uri* u : uris_) raptor_free_uri(u);
-        raptor_free_serializer(serializer_);
-        raptor_free_world(world_);
-    }
-    // Every URI written is absolute, so the file declares no base.
-    bool start(const std::string& file) {
-        file_.reset(std::fopen(file.c_str(), "wb"));
-        raptor_uri* skos = uri("http://www.w3.org/2004/02/skos/core#");
-        raptor_serializer_set_namespace(serializer_, skos, reinterpret_cast<const unsigned char*>("skos"));
-        return file_ && raptor_serializer_start_to_file_handle(serializer_, nullptr, file_.get()) == 0;
-    }
-    raptor_uri* uri(const std::string& text) {
-        raptor_uri* u = raptor_new_uri(world_, reinterpret_cast<const unsigned char*>(text.c_str()));
-        uris_.push_back(u);
-        return u;
-    }
-    raptor_uri* skos(const char* local) { return uri(std::string("http://www.w3.org/2004/02/skos/core#") + local); }
-    void link(raptor_uri* subject, raptor_uri* predicate, raptor_uri* object) {
-        put(subject, predicate, raptor_new_term_from_uri(world_, object));
-    }
-    void text(raptor_uri* subject, raptor_uri* predicate, const std::string& value, const std::string& language) {
-        put(subject, predicate,
-            raptor_new_term_from_counted_literal(world_, reinterpret_cast<const unsigned char*>(value.c_str()), value.size(),
-                                                 nullptr,
-                                                 language.empty() ? nullptr : reinterpret_cast<const unsigned char*>(language.c_str()),
-                                                 static_cast<unsigned char>(language.size())));
-    }
-    bool end() {
-        return raptor_serializer_serialize_end(serializer_) == 0 && std::fflush(file_.get()) == 0 &&
-               std::fclose(file_.release()) == 0;
-    }
-
-private:
-    void put(raptor_uri* subject, raptor_uri* predicate, raptor_term* object) {
-        raptor_statement* s = raptor_new_statement_from_nodes(world_, raptor_new_term_from_uri(world_, subject),
-                                                              raptor_new_term_from_uri(world_, predicate), object, nullptr);
-        raptor_serializer_serialize_statement(serializer_, s);
-        raptor_free_statement(s);
-    }
-    raptor_world* world_;
-    raptor_serializer* serializer_;
-    std::vector<raptor_uri*> uris_;
-    std::unique_ptr<FILE, int (*)(FILE*)> file_{nullptr, std::fclose};
 };
 
 int runClassificationExport(ExportOptions o) {
@@ -413,37 +336,17 @@ int runClassificationExport(ExportOptions o) {
     TurtleWriter out;
     if (!out.start(o.file)) return failure("cannot create " + o.file);
     raptor_uri* type = out.uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
-    raptor_uri *conceptType = out.skos("Concept"), *scheme = out.skos("ConceptScheme"), *prefLabel = out.skos("prefLabel"),
-               *notationProperty = out.skos("notation"), *scopeNote = out.skos("scopeNote"), *broader = out.skos("broader"),
-               *narrower = out.skos("narrower"), *related = out.skos("related"), *inScheme = out.skos("inScheme"),
-               *hasTopConcept = out.skos("hasTopConcept"), *topConceptOf = out.skos("topConceptOf");
     raptor_uri* schemeUri = out.uri(o.base);
-    std::map<std::string, raptor_uri*> uris;
-    auto classUri = [&](const std::string& notation) {
-        auto [it, added] = uris.emplace(notation, nullptr);
-        if (added) it->second = out.uri(o.base + uriSegment(notation));
-        return it->second;
-    };
-    out.link(schemeUri, type, scheme);
-    if (!title.empty()) out.text(schemeUri, prefLabel, title, o.language);
+    out.link(schemeUri, type, out.skos("ConceptScheme"));
+    if (!title.empty()) out.text(schemeUri, out.skos("prefLabel"), title, o.language);
     for (const std::string& notation : top) {
-        out.link(schemeUri, hasTopConcept, classUri(notation));
-        out.link(classUri(notation), topConceptOf, schemeUri);
+        out.link(schemeUri, out.skos("hasTopConcept"), out.classUri(o.base, notation));
+        out.link(out.classUri(o.base, notation), out.skos("topConceptOf"), schemeUri);
     }
     std::map<std::string, std::vector<std::string>> superiors;
     for (const ExportedClass& c : classes)
         for (const std::string& child : c.narrower) superiors[child].push_back(c.notation);
-    for (const ExportedClass& c : classes) {
-        raptor_uri* subject = classUri(c.notation);
-        out.link(subject, type, conceptType);
-        out.link(subject, inScheme, schemeUri);
-        out.text(subject, notationProperty, c.notation, "");
-        if (!c.label.empty()) out.text(subject, prefLabel, c.label, o.language);
-        if (!c.note.empty()) out.text(subject, scopeNote, c.note, o.language);
-        for (const std::string& superior : superiors[c.notation]) out.link(subject, broader, classUri(superior));
-        for (const std::string& child : c.narrower) out.link(subject, narrower, classUri(child));
-        for (const std::string& other : c.related) out.link(subject, related, classUri(other));
-    }
+    for (const ExportedClass& c : classes) out.writeClass(o.base, schemeUri, c, superiors[c.notation], o.language);
     if (!out.end()) return failure("cannot write " + o.file);
     std::fprintf(stderr, "veskodb: exported %zu classes of %s to %s\n", classes.size(), o.db.c_str(), o.file.c_str());
     return unreadable > 0 ? kExitPartly : kExitOk;

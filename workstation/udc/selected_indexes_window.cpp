@@ -134,13 +134,10 @@ bool TSelForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The list shows the chosen entries in their own order (ChosenIndexItem), so the line is
+// theirs.
 QString TSelForm::notationLine() const {
-    std::string line = " ";
-    for (int i = 0; i < SelectListBox->count(); ++i) {
-        line += notationOf(toWindowText(SelectListBox->item(i)->text()));
-        line += ' ';
-    }
-    return fromWindowText(line);
+    return fromWindowText(navigator_ ? navigator_->chosen().notationLine() : std::string(" "));
 }
 
 void TSelForm::SpeedButtonIndexClick() {

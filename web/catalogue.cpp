@@ -1,0 +1,466 @@
+#include "web/catalogue.h"
+
+#include <sys/stat.h>
+
+#include <QString>
+#include <thread>
+#include <unordered_set>
+
+#include "base/databases.h"
+#include "base/settings.h"
+#include "base/text_helpers.h"
+#include "base/window_text_codec.h"
+#include "classification/chosen_indexes.h"
+#include "classification/classification.h"
+#include "classification/navigator_tables.h"
+#include "classification/record_contents.h"
+#include "isis32.h"
+#include "search/dictionary_pager.h"
+#include "search/int_list.h"
+#include "search/query_builder.h"
+#include "search/search_run.h"
+#include "search/search_types.h"
+#include "search/word_forms.h"
+
+namespace veskoweb {
+
+using veskoudc::ClassificationReader;
+
+namespace {
+
+// A climb from a class to the top that goes deeper than this meets a damaged
+// classification (a circle of "D=" terms that the look-ups cannot tell from a path).
+constexpr int kMaxDepth = 64;
+// How often a running search looks at its client and its time.
+constexpr auto kSearchPollInterval = std::chrono::milliseconds(1);
+// The messages of the operator words that the query builder puts into its description.
+constexpr int kFirstOperatorMessage = 37;
+
+std::string utf8(std::string_view windowText) { return veskoudc::fromWindowText(windowText).toStdString(); }
+std::string windowText(const std::string& utf8Text) { return veskoudc::toWindowText(QString::fromStdString(utf8Text)); }
+
+std::string directoryWithSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return directory;
+}
+
+}  // namespace
+
+struct Catalogue::State {
+    veskoudc::Settings settings;
+    veskoudc::Databases databases;
+    veskoudc::SearchTypeList searchTypes;
+    std::string version;
+
+    ClassificationReader reader() const { return ClassificationReader(databases.space1, settings); }
+
+    // The class whose own "U=" term is notation (window text): its MFN, or 0.
+    int32_t classMfn(const std::string& notation) const {
+        if (notation.empty() || !ClassificationReader::fitsKey(notation)) return 0;
+        const ClassificationReader r = reader();
+        const ClassificationReader::Found found = r.lookUpIndex(notation);
+        // A look-up lands on the next term when notation has none of its own.
+        if (!found.found() || !r.readRecord(ClassificationReader::RecordShelf, found.mfn)) return 0;
+        if (!veskoudc::sameText(r.notation(ClassificationReader::RecordShelf), notation)) return 0;
+        return found.mfn;
+    }
+
+    // The class on the record shelf as an item, with notation as the navigator names it.
+    ClassItem itemOnShelf(const ClassificationReader& r, const std::string& notation) const {
+        return {utf8(notation), utf8(r.shownHeading(ClassificationReader::RecordShelf)),
+                r.hasField(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag)};
+    }
+
+    // The navigator's node for notation: a notation without a term of its own is shown
+    // with the record its look-up lands on; none without a record or a heading.
+    std::optional<ClassItem> node(const ClassificationReader& r, const std::string& notation) const {
+        const ClassificationReader::Found found = r.lookUpIndex(notation);
+        if (!found.found() || !r.readRecord(ClassificationReader::RecordShelf, found.mfn)) return std::nullopt;
+        ClassItem item = itemOnShelf(r, notation);
+        if (item.heading.empty()) return std::nullopt;
+        return item;
+    }
+
+    // The subordinates' notations of the class with mfn in the navigator's order.
+    std::vector<std::string> subordinateNotations(int32_t mfn) const {
+        const ClassificationReader r = reader();
+        std::vector<std::string> notations;
+        if (r.readRecord(ClassificationReader::RecordShelf, mfn)) notations = r.subordinates(ClassificationReader::RecordShelf);
+        veskoudc::sortForDisplay(notations);
+        return notations;
+    }
+
+    std::vector<ClassItem> nodes(const std::vector<std::string>& notations, std::size_t offset, std::size_t limit) const {
+        const ClassificationReader r = reader();
+        std::vector<ClassItem> items;
+        for (std::size_t i = offset; i < notations.size() && (limit == 0 || i < offset + limit); ++i) {
+            if (std::optional<ClassItem> item = node(r, notations[i])) items.push_back(std::move(*item));
+        }
+        return items;
+    }
+
+    // The notations above notation, nearest first, by the "D=" terms as the navigator's
+    // locate climbs; empty for a top class. nullopt when the climb breaks off.
+    std::optional<std::vector<std::string>> parents(const std::string& notation) const {
+        const ClassificationReader r = reader();
+        std::vector<std::string> above;
+        std::unordered_set<std::string> seen{veskoudc::upperKey(notation)};
+        std::string current = notation;
+        for (int depth = 0; depth < kMaxDepth; ++depth) {
+            const ClassificationReader::Found found = r.lookUpParent(current);
+            if (!found.found() || !r.readRecord(ClassificationReader::RecordShelf, found.mfn)) return std::nullopt;
+            std::string parent = r.notation(ClassificationReader::RecordShelf);
+            if (parent == ".") return above;
+            if (parent.empty() || !ClassificationReader::fitsKey(parent) || !seen.insert(veskoudc::upperKey(parent)).second) {
+                return std::nullopt;
+            }
+            above.push_back(parent);
+            current = std::move(parent);
+        }
+        return std::nullopt;
+    }
+
+    std::vector<ClassItem> topClasses() const {
+        const ClassificationReader r = reader();
+        std::vector<std::string> notations;
+        const ClassificationReader::Found root = r.lookUpRoot();
+        if (root.found() && r.readRecord(ClassificationReader::RecordShelf, root.mfn) && root.key.compare(0, 3, "U=.") == 0) {
+            notations = r.subordinates(ClassificationReader::RecordShelf);
+        }
+        // The top level keeps the root's order, as the navigator's tree does.
+        std::vector<ClassItem> items;
+        for (const std::string& notation : notations) {
+            const ClassificationReader::Found found = r.lookUpIndex(notation);
+            if (!found.found()) break;  // the navigator's build ends there too
+            if (!r.readRecord(ClassificationReader::RecordShelf, found.mfn)) continue;
+            ClassItem item = itemOnShelf(r, notation);
+            if (!item.heading.empty()) items.push_back(std::move(item));
+        }
+        return items;
+    }
+
+    std::vector<Reference> references(int32_t mfn, int tag) const {
+        const ClassificationReader r = reader();
+        std::vector<Reference> found;
+        if (!r.readRecord(ClassificationReader::RecordShelf, mfn)) return found;
+        const int count = r.occurrences(ClassificationReader::RecordShelf, tag);
+        struct Raw {
+            std::string notation, text;
+        };
+        std::vector<Raw> raw;
+        for (int occurrence = 1; occurrence <= count; ++occurrence) {
+            const std::string b = r.subfield(ClassificationReader::RecordShelf, tag, occurrence, 'b');
+            if (b.empty()) continue;
+            raw.push_back({r.toWindow(b), r.subfield(ClassificationReader::RecordShelf, tag, occurrence, 'a') +
+                                              r.subfield(ClassificationReader::RecordShelf, tag, occurrence, 'c')});
+        }
+        // As the related-indexes window: a reference without texts of its own shows the
+        // referenced class's heading; one without either is left out.
+        for (Raw& reference : raw) {
+            if (reference.text.empty()) {
+                const ClassificationReader::Found target = r.lookUpIndex(reference.notation);
+                if (target.found() && r.readRecord(ClassificationReader::ReferenceShelf, target.mfn)) {
+                    reference.text = r.readHeading(ClassificationReader::ReferenceShelf);
+                }
+            }
+            if (reference.text.empty()) continue;
+            found.push_back({utf8(reference.notation), utf8(r.toWindow(ClassificationReader::cleanText(reference.text)))});
+        }
+        return found;
+    }
+};
+
+Catalogue::Catalogue(std::string workingDirectory) : state_(std::make_unique<State>()) {
+    state_->settings = veskoudc::readSettings(directoryWithSlash(std::move(workingDirectory)), {});
+}
+
+Catalogue::~Catalogue() { veskoudc::closeDatabases(&state_->databases); }
+
+std::string Catalogue::open() {
+    std::lock_guard lock(coreLock_);
+    return openLocked();
+}
+
+std::string Catalogue::openLocked() {
+    veskoudc::closeDatabases(&state_->databases);
+    state_->databases = {};
+    state_->version = filesVersion();
+    const veskoudc::OpeningResult result = veskoudc::openDatabases(state_->settings, &state_->databases);
+    switch (result.status) {
+        case veskoudc::OpeningStatus::Opened:
+            break;
+        case veskoudc::OpeningStatus::CatalogueMissing:
+            return "the catalogue " + result.path + " cannot be read";
+        case veskoudc::OpeningStatus::CatalogueEmpty:
+            return "the catalogue " + result.path + " names no database";
+        case veskoudc::OpeningStatus::PathTooLong:
+            return "the path " + result.path + " is too long";
+    }
+    state_->searchTypes = veskoudc::readSearchTypes(state_->databases.searchTypeSource);
+    if (state_->topClasses().empty() && state_->databases.opened()) {
+        // Opened quietly with nothing in it: say which database gave nothing.
+        const veskoudc::CatalogueEntry& first = state_->databases.catalogue.front();
+        const bool hasRoot = state_->reader().lookUpRoot().found();
+        if (!hasRoot) return "the classification " + first.masterDirectory + first.name + " holds no classes";
+    }
+    return {};
+}
+
+std::string Catalogue::filesVersion() const {
+    // Before the databases are open the parameter file tells where the files are.
+    std::vector<std::string> names;
+    const veskoudc::Settings& s = state_->settings;
+    if (veskoudc::readCatalogue(s.dataDirectory + s.configuration.readString("Main", "DBNNAMECAT", "dbnam3.mnu"), &names) !=
+        veskoudc::CatalogueStatus::Read) {
+        return "none";
+    }
+    uint64_t digest = 1469598103934665603ull;  // FNV-1a over the files' sizes and times
+    auto mix = [&digest](uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            digest ^= (value >> (8 * i)) & 0xff;
+            digest *= 1099511628211ull;
+        }
+    };
+    static const char* const kExtensions[] = {".mst", ".xrf", ".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
+    for (std::size_t i = 0; i < names.size() && i < 2; ++i) {
+        const auto directories = veskoudc::readParameterFile(s.dataDirectory, names[i], s.workingDirectory);
+        for (const char* extension : kExtensions) {
+            const std::string& directory = extension[1] == 'm' || extension[1] == 'x' ? directories[1] : directories[2];
+            std::string stem = names[i];
+            for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            struct stat info {};
+            if (::stat((directory + stem + extension).c_str(), &info) != 0) {
+                mix(0);
+                continue;
+            }
+            mix(static_cast<uint64_t>(info.st_size));
+            mix(static_cast<uint64_t>(info.st_mtim.tv_sec));
+            mix(static_cast<uint64_t>(info.st_mtim.tv_nsec));
+            mix(static_cast<uint64_t>(info.st_ino));
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
+
+void Catalogue::reopenIfChanged() {
+    if (filesVersion() != state_->version) openLocked();
+}
+
+std::string Catalogue::version() {
+    std::lock_guard lock(coreLock_);
+    reopenIfChanged();
+    return state_->version;
+}
+
+std::string Catalogue::name() {
+    std::lock_guard lock(coreLock_);
+    return state_->databases.currentName;
+}
+
+std::vector<ClassItem> Catalogue::topClasses() {
+    std::lock_guard lock(coreLock_);
+    return state_->topClasses();
+}
+
+std::optional<ClassItem> Catalogue::classItem(const std::string& notation) {
+    std::lock_guard lock(coreLock_);
+    const std::string wanted = windowText(notation);
+    const int32_t mfn = state_->classMfn(wanted);
+    if (mfn == 0) return std::nullopt;
+    const ClassificationReader r = state_->reader();
+    r.readRecord(ClassificationReader::RecordShelf, mfn);
+    return state_->itemOnShelf(r, r.notation(ClassificationReader::RecordShelf));
+}
+
+std::optional<ClassView> Catalogue::classView(const std::string& notation, std::size_t childOffset,
+                                              std::size_t childLimit) {
+    std::lock_guard lock(coreLock_);
+    const std::string wanted = windowText(notation);
+    const int32_t mfn = state_->classMfn(wanted);
+    if (mfn == 0) return std::nullopt;
+    ClassView view;
+    const ClassificationReader r = state_->reader();
+    r.readRecord(ClassificationReader::RecordShelf, mfn);
+    const std::string own = r.notation(ClassificationReader::RecordShelf);
+    view.self = state_->itemOnShelf(r, own);
+    if (std::optional<std::vector<std::string>> above = state_->parents(own)) {
+        for (auto it = above->rbegin(); it != above->rend(); ++it) {
+            if (std::optional<ClassItem> item = state_->node(r, *it)) view.path.push_back(std::move(*item));
+        }
+    }
+    const std::vector<std::string> notations = state_->subordinateNotations(mfn);
+    view.childCount = notations.size();
+    view.children = state_->nodes(notations, childOffset, childLimit);
+    view.see = state_->references(mfn, ClassificationReader::SeeTag);
+    view.synonyms = state_->references(mfn, ClassificationReader::SynonymTag);
+    const veskoudc::RecordContents contents(r, state_->databases.space1,
+                                            veskoudc::RecordContents::displayFormat(state_->databases));
+    if (std::optional<veskoudc::RecordContents::Text> text = contents.indexRecords(own)) {
+        for (const std::string& lineText : text->lines) view.contents.push_back(utf8(lineText));
+    }
+    return view;
+}
+
+std::optional<std::vector<ClassItem>> Catalogue::children(const std::string& notation, std::size_t offset,
+                                                          std::size_t limit, std::size_t* total) {
+    std::lock_guard lock(coreLock_);
+    const int32_t mfn = state_->classMfn(windowText(notation));
+    if (mfn == 0) return std::nullopt;
+    const std::vector<std::string> notations = state_->subordinateNotations(mfn);
+    *total = notations.size();
+    return state_->nodes(notations, offset, limit);
+}
+
+std::optional<std::vector<ClassItem>> Catalogue::ancestors(const std::string& notation) {
+    std::lock_guard lock(coreLock_);
+    const int32_t mfn = state_->classMfn(windowText(notation));
+    if (mfn == 0) return std::nullopt;
+    const ClassificationReader r = state_->reader();
+    r.readRecord(ClassificationReader::RecordShelf, mfn);
+    const std::string own = r.notation(ClassificationReader::RecordShelf);
+    std::vector<ClassItem> path;
+    if (std::optional<std::vector<std::string>> above = state_->parents(own)) {
+        for (auto it = above->rbegin(); it != above->rend(); ++it) {
+            if (std::optional<ClassItem> item = state_->node(r, *it)) path.push_back(std::move(*item));
+        }
+    }
+    if (std::optional<ClassItem> item = state_->node(r, own)) path.push_back(std::move(*item));
+    return path;
+}
+
+SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::size_t offset, std::size_t limit,
+                                const std::function<bool()>& stillWanted, std::chrono::milliseconds timeLimit) {
+    SearchOutcome outcome;
+    std::vector<int32_t> mfns;
+    if (type == SearchType::Query) {
+        // The query language of the database library: one call, bounded by the caller's
+        // limits on the query's length.
+        std::lock_guard lock(coreLock_);
+        const std::string query = veskoudc::toDatabaseText(windowText(text), state_->settings.conversionSwitch);
+        int32_t header[ISIS_SEARCH_HEADER_SIZE / 4] = {};
+        const int32_t found = IsisSrcSearch(state_->databases.space1, 0, query.c_str(), header);
+        if (found < 0) {
+            outcome.status = SearchOutcome::Status::Malformed;
+            return outcome;
+        }
+        mfns.resize(static_cast<std::size_t>(found));
+        if (found > 0) IsisSrcMfnMap(state_->databases.application, 0, 0, 1, found, mfns.data());
+    } else {
+        // The search window's query of one search type: one row a word, joined by AND.
+        veskoudc::SearchRun run;
+        {
+            std::lock_guard lock(coreLock_);
+            veskoudc::QueryInput input;
+            const bool keyword = type == SearchType::Keyword;
+            std::string words = windowText(text);
+            bool truncated = keyword;
+            if (!keyword && !words.empty() && words.back() == '$') {
+                words.pop_back();
+                truncated = true;
+            }
+            const int typeIndex = keyword ? 0 : 1;
+            const auto& types = state_->searchTypes.types;
+            const std::string prefix = typeIndex < static_cast<int>(types.size()) ? types[typeIndex].prefix : (keyword ? "K=" : "U=");
+            std::size_t start = 0;
+            while (start < words.size()) {
+                const std::size_t end = std::min(words.find(' ', start), words.size());
+                if (end > start) input.rows.push_back({words.substr(start, end - start), prefix, "-1"});
+                start = end + 1;
+            }
+            input.operatorIndex = veskoudc::OperatorAnd;
+            input.truncationIndex = truncated ? 0 : 1;
+            input.searchTypeIndex = typeIndex;
+            input.expandWordForms = state_->searchTypes.expandWordForms;
+            for (int i = 0; i < 3; ++i) input.operatorWords[i] = state_->settings.messages.text(kFirstOperatorMessage + i);
+            std::optional<veskoudc::DeflexWordForms> wordForms;
+            if (state_->databases.space2 != 0) {
+                wordForms.emplace(state_->databases.application, state_->databases.space2, state_->settings.conversionSwitch);
+                input.wordForms = &*wordForms;
+            }
+            const veskoudc::BuiltQuery query = veskoudc::buildQuery(input);
+            for (const veskoudc::SearchLine& line : query.lines) run.addLine(line.text);
+            const veskoudc::CatalogueEntry& searched = state_->databases.catalogue.front();
+            run.setPathStem(searched.invertedDirectory + searched.name);
+            run.setOperator(veskoudc::SearchRun::And);
+        }
+        // The run's workers read the inverted file themselves: no lock while they run.
+        const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+        veskoudc::SearchRun::State state = run.start();
+        bool stopped = false;
+        while (state == veskoudc::SearchRun::State::Running) {
+            if (!stopped && (std::chrono::steady_clock::now() >= deadline || (stillWanted && !stillWanted()))) {
+                run.terminate();
+                stopped = true;
+            }
+            std::this_thread::sleep_for(kSearchPollInterval);
+            state = run.poll();
+        }
+        if (stopped) {
+            outcome.status = SearchOutcome::Status::Stopped;
+            return outcome;
+        }
+        const veskoudc::TIntList& result = run.result();
+        mfns.assign(result.Items(), result.Items() + result.Count());
+    }
+    outcome.total = mfns.size();
+    std::lock_guard lock(coreLock_);
+    const ClassificationReader r = state_->reader();
+    for (std::size_t i = offset; i < mfns.size() && i < offset + limit; ++i) {
+        if (!r.readRecord(ClassificationReader::RecordShelf, mfns[i])) continue;
+        const std::string notation = r.notation(ClassificationReader::RecordShelf);
+        outcome.hits.push_back(state_->itemOnShelf(r, notation));
+    }
+    return outcome;
+}
+
+std::vector<TermEntry> Catalogue::terms(const std::string& prefix, const std::string& from, std::size_t skip,
+                                        std::size_t limit, bool* more) {
+    std::lock_guard lock(coreLock_);
+    veskoudc::LibraryTermSlot slot(state_->databases.space1);
+    veskoudc::DictionaryPager pager(slot, state_->settings.conversionSwitch);
+    // One row more than shown tells whether another page follows.
+    pager.setRowCount(static_cast<int>(limit + 1));
+    pager.setSearchType(windowText(prefix), {});
+    pager.refill(windowText(from));
+    for (std::size_t i = 0; i < skip && pager.pageForward(); ++i) {
+    }
+    std::vector<TermEntry> entries;
+    for (const veskoudc::DictionaryRow& row : pager.rows()) {
+        if (!row.filled) break;
+        entries.push_back({utf8(row.text), row.count});
+    }
+    *more = entries.size() > limit;
+    if (*more) entries.resize(limit);
+    return entries;
+}
+
+ChosenLine Catalogue::line(const std::vector<std::string>& notations) {
+    std::lock_guard lock(coreLock_);
+    veskoudc::ChosenIndexes chosen;
+    ChosenLine result;
+    const ClassificationReader r = state_->reader();
+    for (const std::string& notation : notations) {
+        const std::string wanted = windowText(notation);
+        const int32_t mfn = state_->classMfn(wanted);
+        if (mfn == 0) {
+            result.unknown.push_back(notation);
+            continue;
+        }
+        r.readRecord(ClassificationReader::RecordShelf, mfn);
+        const std::string own = r.notation(ClassificationReader::RecordShelf);
+        // As a mark in the tree chooses it: the notation with its node's text.
+        chosen.choose(own, ClassificationReader::treeText(own, r.shownHeading(ClassificationReader::RecordShelf)), mfn);
+    }
+    for (const veskoudc::ChosenIndexes::Entry& entry : chosen.entries()) {
+        const std::string own(veskoudc::notationOf(entry.text));
+        const std::size_t space = entry.text.find(' ');
+        result.chosen.push_back({utf8(own), utf8(space == std::string::npos ? std::string() : entry.text.substr(space + 1)),
+                                 false});
+    }
+    result.line = utf8(chosen.notationLine());
+    return result;
+}
+
+}  // namespace veskoweb

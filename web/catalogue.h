@@ -1,0 +1,119 @@
+// The classification as the web server reads it: the working directory's databases
+// opened once through the shared core (base/, search/, classification/), and the
+// questions that the pages and the API ask of them. Every text in and out is UTF-8; the
+// core's window text (code page 1251) is converted here and nowhere else.
+//
+// Threads: the database library keeps its applications, spaces, record shelves and term
+// positions in plain process-wide tables without a lock, and the format library works on
+// those shelves, so one thread at a time may use them. Every call that reaches them
+// holds coreLock_. A search run itself reads the inverted file through its own term
+// readers on its own worker threads, so the lock is let go while it runs.
+//
+// Rebuilt databases: the version is taken from the sizes and modification times of the
+// database files. When it changes, the next call closes the databases and opens them
+// anew, so a database replaced while the server runs is served in its new state.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskoweb {
+
+struct ClassItem {
+    std::string notation;
+    std::string heading;  // fields 2, 4 and 5 joined and cleaned, as the navigator shows it
+    bool hasChildren = false;
+};
+
+struct Reference {
+    std::string notation;
+    std::string text;  // the reference's own texts, or the referenced class's heading
+};
+
+struct ClassView {
+    ClassItem self;
+    std::vector<ClassItem> path;      // from the top class down to the parent
+    std::vector<ClassItem> children;  // the page asked for, in the navigator's order
+    std::size_t childCount = 0;       // subordinates in all pages
+    std::vector<Reference> see, synonyms;
+    std::vector<std::string> contents;  // lines of the display format's output
+};
+
+enum class SearchType { Keyword, Notation, Query };
+
+struct SearchOutcome {
+    enum class Status { Done, Malformed, Stopped };
+    Status status = Status::Done;
+    std::size_t total = 0;
+    std::vector<ClassItem> hits;  // the page asked for
+};
+
+struct TermEntry {
+    std::string term;  // without the search type's prefix
+    int32_t count = 0;
+};
+
+struct ChosenLine {
+    std::string line;                // the navigator's line of chosen notations
+    std::vector<ClassItem> chosen;   // the chosen classes in the line's order
+    std::vector<std::string> unknown;  // notations that name no class
+};
+
+class Catalogue {
+public:
+    // workingDirectory: holds veskor0.ini (ends with "/" or not).
+    explicit Catalogue(std::string workingDirectory);
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // Opens the databases; an empty text when they opened, else why not.
+    std::string open();
+    // The version of the database files (a hex digest of their sizes and times); opens
+    // the databases again when the files have changed since they were opened.
+    std::string version();
+
+    // The classification database's name ("UDC").
+    std::string name();
+    std::vector<ClassItem> topClasses();
+    std::optional<ClassItem> classItem(const std::string& notation);
+    // nullopt when notation names no class. The children from childOffset, at most
+    // childLimit of them.
+    std::optional<ClassView> classView(const std::string& notation, std::size_t childOffset, std::size_t childLimit);
+    // The subordinates of a class (all when limit is 0), nullopt for no class.
+    std::optional<std::vector<ClassItem>> children(const std::string& notation, std::size_t offset, std::size_t limit,
+                                                   std::size_t* total);
+    // From the top class down to the class itself; nullopt for no class.
+    std::optional<std::vector<ClassItem>> ancestors(const std::string& notation);
+
+    // Runs a search; stillWanted is asked while it runs (a client gone away gives false),
+    // and a run longer than timeLimit is stopped as well.
+    SearchOutcome search(const std::string& text, SearchType type, std::size_t offset, std::size_t limit,
+                         const std::function<bool()>& stillWanted, std::chrono::milliseconds timeLimit);
+    // The dictionary of a search type's prefix ("K=" keywords, "U=" notations) from a key:
+    // the terms with postings after skipping skip of them, at most limit; *more tells
+    // whether terms follow.
+    std::vector<TermEntry> terms(const std::string& prefix, const std::string& from, std::size_t skip,
+                                 std::size_t limit, bool* more);
+    // The chosen indexes' line for the notations, by the navigator's rules.
+    ChosenLine line(const std::vector<std::string>& notations);
+
+private:
+    struct State;
+    std::string openLocked();
+    void reopenIfChanged();
+    std::string filesVersion() const;
+
+    std::mutex coreLock_;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace veskoweb

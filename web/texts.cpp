@@ -1,0 +1,95 @@
+#include "web/texts.h"
+
+#include <array>
+#include <cctype>
+
+namespace veskoweb {
+
+namespace {
+
+struct Pair {
+    const char* russian;
+    const char* english;
+};
+
+constexpr std::array<Pair, static_cast<std::size_t>(Text::Count_)> kTexts{{
+    {"Классификация", "Classification"},
+    {"Дерево", "Tree"},
+    {"Дерево классификации", "Classification tree"},
+    {"Поиск", "Search"},
+    {"Найти", "Find"},
+    {"Ключевые слова", "Keywords"},
+    {"Индекс", "Notation"},
+    {"Запрос", "Query"},
+    {"Словарь", "Dictionary"},
+    {"Найдено", "Found"},
+    {"Ничего не найдено", "Nothing found"},
+    {"Путь", "Path"},
+    {"Подчинённые индексы", "Subordinate classes"},
+    {"См. также", "See also"},
+    {"Синонимы", "Synonyms"},
+    {"Содержание записи", "Record contents"},
+    {"Выбранные индексы", "Chosen classes"},
+    {"Показать строку", "Show the line"},
+    {"Строка индексов", "Line of notations"},
+    {"Выбрать", "Choose"},
+    {"Копировать", "Copy"},
+    {"Очистить", "Clear"},
+    {"Назад", "Previous"},
+    {"Далее", "Next"},
+    {"Раскрыть", "Open"},
+    {"Свернуть", "Close"},
+    {"Начиная с", "From"},
+    {"Число", "Count"},
+    {"Термин", "Term"},
+    {"Страница", "Page"},
+    {"Не найдено", "Not found"},
+    {"Неверный запрос", "Bad request"},
+    {"Метод не поддерживается", "Method not allowed"},
+    {"Запрос слишком велик", "Request too large"},
+    {"Адрес слишком длинный", "Address too long"},
+    {"Время запроса истекло", "Request timed out"},
+    {"Заголовки слишком велики", "Headers too large"},
+    {"Поиск прерван: он шёл слишком долго", "The search was stopped: it took too long"},
+    {"Запрос составлен неверно", "The query is malformed"},
+    {"Неизвестные индексы", "Unknown notations"},
+    {"English", "Русский"},
+    {"Начало", "Top"},
+}};
+
+bool startsWithCode(std::string_view text, std::string_view code) {
+    if (text.size() < code.size()) return false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != code[i]) return false;
+    }
+    return text.size() == code.size() || text[code.size()] == '-' || text[code.size()] == ';' || text[code.size()] == ',';
+}
+
+}  // namespace
+
+Language chooseLanguage(std::string_view langParameter, std::string_view acceptLanguage) {
+    if (langParameter == "en") return Language::English;
+    if (langParameter == "ru") return Language::Russian;
+    // The first language range that we speak, in the client's order (weights are read as
+    // that order, which is how clients send them).
+    std::size_t start = 0;
+    while (start < acceptLanguage.size()) {
+        std::size_t end = acceptLanguage.find(',', start);
+        if (end == std::string_view::npos) end = acceptLanguage.size();
+        std::string_view range = acceptLanguage.substr(start, end - start);
+        while (!range.empty() && range.front() == ' ') range.remove_prefix(1);
+        if (startsWithCode(range, "ru")) return Language::Russian;
+        if (startsWithCode(range, "en")) return Language::English;
+        start = end + 1;
+    }
+    return Language::Russian;
+}
+
+const char* text(Language language, Text which) {
+    const Pair& pair = kTexts[static_cast<std::size_t>(which)];
+    return language == Language::English ? pair.english : pair.russian;
+}
+
+const char* languageCode(Language language) { return language == Language::English ? "en" : "ru"; }
+
+}  // namespace veskoweb
