@@ -6,7 +6,7 @@
 #   ./test.sh tsan   the ThreadSanitizer build in build-tsan/
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 
 jobs=$(nproc)
 if [ "${1:-}" = "tsan" ]; then

@@ -6,14 +6,16 @@
 #                   own library: no header, so no link for linking), pkg-config files and the
 #                   CMake package Vesko
 #   include/vesko/  vesko32.h, scriba32.h, derivo.h, isis32.h
-#   bin/            veskoudc, veskodb
+#   bin/            veskoudc, veskodb, veskoweb
 #   share/vesko/data/         the sample databases with their formats, menus, INI file and
 #                   the UDC database's index definition
 #   share/vesko/workstation/  the workstation's sample configuration, message file, help
 #                   file, catalogue and parameter files, whose directories (../data/) are
 #                   relative to it; veskoudc's first start copies it (shell/user_directory.h)
 #   share/applications, share/icons  the desktop entry and the icon of veskoudc
-#   share/man/man1  veskodb.1 (made from its help texts) and veskoudc.1
+#   share/vesko/web/          the systemd unit and the nginx configuration that put
+#                   several veskoweb processes behind a reverse proxy
+#   share/man/man1  veskodb.1 (made from its help texts), veskoudc.1 and veskoweb.1
 #   share/doc/vesko the copyright and the changelog
 # Static cores, tests, benchmarks and fuzz targets are not installed. Programs find the
 # libraries through a run path relative to themselves, so the tree works in any prefix.
@@ -60,13 +62,13 @@ target_link_libraries(Scriba32 INTERFACE isis32)
 # library directory relative to theirs.
 file(RELATIVE_PATH VESKO_LIBDIR_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(Scriba32 workstation PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(veskoudc PROPERTIES INSTALL_RPATH "$ORIGIN/${VESKO_LIBDIR_FROM_BINDIR}")
+set_target_properties(veskoudc veskoweb PROPERTIES INSTALL_RPATH "$ORIGIN/${VESKO_LIBDIR_FROM_BINDIR}")
 
 install(TARGETS ${VESKO_PUBLIC_LIBRARIES} EXPORT VeskoTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesko)
 install(TARGETS workstation LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-install(TARGETS veskoudc veskodb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS veskoudc veskodb veskoweb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(library IN LISTS VESKO_PUBLIC_LIBRARIES)
   install(FILES ${CMAKE_SOURCE_DIR}/include/${${library}_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vesko)
 endforeach()
@@ -151,7 +153,7 @@ add_custom_command(OUTPUT ${VESKO_MAN_DIR}/veskodb.1 ${VESKO_MAN_DIR}/veskodb.1.
   COMMENT "Writing the manual page of veskodb from its help texts")
 # Compressed as Debian wants them, and the same bytes on every build.
 set(VESKO_COMPRESSED)
-foreach(pair veskoudc.1:man/veskoudc.1.gz changelog:doc/changelog.gz)
+foreach(pair veskoudc.1:man/veskoudc.1.gz veskoweb.1:man/veskoweb.1.gz changelog:doc/changelog.gz)
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 source)
   list(GET pair 1 output)
@@ -164,7 +166,10 @@ foreach(pair veskoudc.1:man/veskoudc.1.gz changelog:doc/changelog.gz)
 endforeach()
 add_custom_target(vesko_manual_pages ALL DEPENDS ${VESKO_MAN_DIR}/veskodb.1.gz ${VESKO_COMPRESSED})
 install(FILES ${VESKO_MAN_DIR}/veskodb.1.gz ${VESKO_PACKAGING_BINARY_DIR}/man/veskoudc.1.gz
+              ${VESKO_PACKAGING_BINARY_DIR}/man/veskoweb.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VESKO_PACKAGING_DIR}/web/veskoweb@.service ${VESKO_PACKAGING_DIR}/web/nginx.conf
+  DESTINATION ${VESKO_INSTALL_SHARE_DIR}/web)
 install(FILES ${VESKO_PACKAGING_DIR}/copyright ${VESKO_PACKAGING_BINARY_DIR}/doc/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -173,6 +178,10 @@ if(VESKO_TESTS)
   add_test(NAME packaging_veskodb_manual_page
     COMMAND Python3::Interpreter ${VESKO_PACKAGING_DIR}/tests/manual_page_test.py
             $<TARGET_FILE:veskodb> ${VESKO_MAN_DIR}/veskodb.1)
+  # Two web servers behind nginx with the shipped configuration, all on loopback.
+  add_test(NAME web_behind_nginx
+    COMMAND ${VESKO_PACKAGING_DIR}/web/tests/proxy_test.sh $<TARGET_FILE:veskoweb> ${CMAKE_BINARY_DIR}/data
+            ${VESKO_PACKAGING_DIR}/web/nginx.conf)
 endif()
 
 # --- Debian package (./package.sh) --------------------------------------------------------
@@ -190,8 +199,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 them to readers.
 .
 The package holds the desktop program veskoudc, a reader's navigator and
-search over the Universal Decimal Classification in Russian; the command-line
-tool veskodb, which creates, fills, indexes and inspects databases; the
+search over the Universal Decimal Classification in Russian; the read-only
+web server veskoweb, which serves the same classification to many desks as
+pages and a JSON API; the command-line tool veskodb, which creates, fills, indexes and inspects databases; the
 libraries libvesko32 (the database engine), libScriba32 (the format
 language), libDerivo (the Russian word ending normalizer) and libisis32 with
 their C headers, pkg-config files and CMake package; and sample UDC and

@@ -36,11 +36,12 @@ done
 for header in vesko32.h scriba32.h derivo.h isis32.h; do
   [ -f "$prefix/include/vesko/$header" ] || fail "include/vesko/$header is not installed"
 done
-[ "$(ls "$prefix/bin" | tr '\n' ' ')" = "veskodb veskoudc " ] || fail "bin/ holds $(ls "$prefix/bin" | tr '\n' ' ')"
+[ "$(ls "$prefix/bin" | tr '\n' ' ')" = "veskodb veskoudc veskoweb " ] || fail "bin/ holds $(ls "$prefix/bin" | tr '\n' ' ')"
 others=$(find "$libdir" -maxdepth 1 -type f ! -name 'lib*.so.1.0.0')
 [ -z "$others" ] || fail "the library directory holds more: $others"
 for file in share/applications/veskoudc.desktop share/icons/hicolor/scalable/apps/veskoudc.svg \
-            share/man/man1/veskodb.1.gz share/man/man1/veskoudc.1.gz share/doc/vesko/copyright \
+            share/man/man1/veskodb.1.gz share/man/man1/veskoudc.1.gz share/man/man1/veskoweb.1.gz \
+            share/vesko/web/veskoweb@.service share/vesko/web/nginx.conf share/doc/vesko/copyright \
             share/vesko/workstation/veskor0.ini share/vesko/data/UDC.mst share/vesko/data/MORPH.ifp; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -85,7 +86,7 @@ fi
 # --- The installed programs ---
 "$prefix/bin/veskodb" terms "$data/UDC" --count 1 >"$work/terms.out" && [ -s "$work/terms.out" ] ||
   fail "the installed veskodb does not list the sample database's terms"
-for program in veskodb veskoudc; do
+for program in veskodb veskoudc veskoweb; do
   ldd "$prefix/bin/$program" | grep -q 'not found' && fail "$program lacks a library: $(ldd "$prefix/bin/$program" | grep 'not found')"
   if ldd "$prefix/bin/$program" | grep -q -- "$build"; then fail "$program loads a library of the build tree"; fi
 done
@@ -106,6 +107,22 @@ expected=$(printf '%s=%s/\n' 1 "$data" 2 "$data" 3 "$data" 10 "$data")
 actual=$(grep -a -E '^(1|2|3|10)=' "$user/UDC.PAR" 2>/dev/null || true)
 [ "$actual" = "$expected" ] || fail "the user's UDC.PAR names other directories: $actual"
 [ -z "$(ls "$work/elsewhere")" ] || fail "veskoudc wrote into the directory it was started in"
+
+# veskoweb without a directory serves the installed sample.
+"$prefix/bin/veskoweb" --listen 127.0.0.1:0 --workers 1 >"$work/veskoweb.out" 2>&1 &
+web=$!
+port=
+for _ in $(seq 1 300); do
+  port=$(sed -n 's|^veskoweb listening on http://127.0.0.1:\([0-9]*\)/$|\1|p' "$work/veskoweb.out")
+  [ -n "$port" ] || ! kill -0 "$web" 2>/dev/null && break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  cat "$work/veskoweb.out"; fail "the installed veskoweb did not start"
+elif ! curl -sf "http://127.0.0.1:$port/api/class/1" | grep -q '"notation"'; then
+  fail "the installed veskoweb does not serve the installed sample"
+fi
+kill "$web" 2>/dev/null; wait "$web" 2>/dev/null || true
 
 if [ "$failures" -ne 0 ]; then
   echo "The installed tree: $failures checks failed"

@@ -26,13 +26,14 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' >"$work/files"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 lib=/usr/lib/$multiarch
 expected=(
-  /usr/bin/veskoudc /usr/bin/veskodb
+  /usr/bin/veskoudc /usr/bin/veskodb /usr/bin/veskoweb
   /usr/include/vesko/vesko32.h /usr/include/vesko/scriba32.h /usr/include/vesko/derivo.h /usr/include/vesko/isis32.h
   "$lib/pkgconfig/vesko32.pc" "$lib/pkgconfig/scriba32.pc" "$lib/pkgconfig/derivo.pc" "$lib/pkgconfig/isis32.pc"
   "$lib/cmake/Vesko/VeskoConfig.cmake" "$lib/cmake/Vesko/VeskoConfigVersion.cmake" "$lib/cmake/Vesko/VeskoTargets.cmake"
   "$lib/libveskoudc.so.1" "$lib/libveskoudc.so.1.0.0"
   /usr/share/applications/veskoudc.desktop /usr/share/icons/hicolor/scalable/apps/veskoudc.svg
-  /usr/share/man/man1/veskodb.1.gz /usr/share/man/man1/veskoudc.1.gz
+  /usr/share/man/man1/veskodb.1.gz /usr/share/man/man1/veskoudc.1.gz /usr/share/man/man1/veskoweb.1.gz
+  /usr/share/vesko/web/veskoweb@.service /usr/share/vesko/web/nginx.conf
   /usr/share/doc/vesko/copyright /usr/share/doc/vesko/changelog.gz
   /usr/share/vesko/workstation/veskor0.ini /usr/share/vesko/workstation/UDC.PAR
   /usr/share/vesko/data/UDC.mst /usr/share/vesko/data/UDC.ifp /usr/share/vesko/data/MORPH.mst
