@@ -16,6 +16,7 @@ import urllib.parse
 import urllib.request
 
 from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -29,21 +30,24 @@ class Pages(unittest.TestCase):
     def setUpClass(cls):
         cls.server = subprocess.Popen([VESKOWEB, DATA_DIR, "--listen", "127.0.0.1:0", "--workers", "2"],
                                       stdout=subprocess.PIPE, text=True)
+        # Ended even when a later step of the set-up fails, so that no server outlives the test.
+        cls.addClassCleanup(cls.stopServer)
         line = cls.server.stdout.readline()
         assert line.startswith("veskoweb listening on "), line
         cls.base = line.split()[-1].rstrip("/")
         options = webdriver.ChromeOptions()
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,900", "--lang=ru"):
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1000,900", "--lang=ru",
+                         "--disable-dev-shm-usage"):
             options.add_argument(argument)
         options.binary_location = "/usr/bin/chromium"
-        cls.driver = webdriver.Chrome(service=webdriver.ChromeService("/usr/bin/chromedriver"), options=options)
+        cls.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.addClassCleanup(cls.driver.quit)
         os.makedirs(SHOTS, exist_ok=True)
 
     @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
+    def stopServer(cls):
         cls.server.terminate()
-        assert cls.server.wait() == 0
+        assert cls.server.wait(30) == 0
 
     def api(self, path):
         with urllib.request.urlopen(self.base + path) as answer:
