@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "web/answer_cache.h"
 #include "web/catalogue.h"
 #include "web/server.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     veskoweb::ServerOptions options;
     options.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     options.stopOnSignals = true;
+    veskoweb::AnswerCache answers;
+    options.site.cache = &answers;
     std::string directory;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

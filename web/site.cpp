@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "web/answer_cache.h"
 #include "web/assets.h"
 #include "web/catalogue.h"
 #include "web/skos.h"
@@ -701,17 +702,34 @@ Response handle(Catalogue& catalogue, const Request& request, const SiteOptions&
     } else {
         Context c{catalogue, request, *target, options,
                   chooseLanguage(target->value("lang"), request.acceptLanguage), catalogue.version()};
-        response = route(c);
-        response.headers.emplace_back("Vary", "Accept, Accept-Language");
-        if (response.status == 200) {
-            char etag[48];
-            std::snprintf(etag, sizeof etag, "\"%s-%016llx\"", c.version.c_str(),
-                          static_cast<unsigned long long>(digest(response.body)));
-            response.headers.emplace_back("ETag", etag);
-            response.headers.emplace_back("Cache-Control", "no-cache");
-            if (!request.ifNoneMatch.empty() && request.ifNoneMatch.find(etag) != std::string::npos) {
-                response.status = 304;
-                response.body.clear();
+        // What the answer depends on besides the files: the target, the form asked for and
+        // the page's language.
+        const bool search = target->path == "/search" || target->path == "/api/search";
+        const std::string key = options.cache && !search
+                                    ? request.target + '\n' + request.accept + '\n' + std::to_string(static_cast<int>(c.language))
+                                    : std::string();
+        std::optional<Response> kept;
+        if (!key.empty()) kept = options.cache->find(key, c.version);
+        if (kept) {
+            response = std::move(*kept);
+        } else {
+            response = route(c);
+            response.headers.emplace_back("Vary", "Accept, Accept-Language");
+            if (response.status == 200) {
+                char etag[48];
+                std::snprintf(etag, sizeof etag, "\"%s-%016llx\"", c.version.c_str(),
+                              static_cast<unsigned long long>(digest(response.body)));
+                response.headers.emplace_back("ETag", etag);
+                response.headers.emplace_back("Cache-Control", "no-cache");
+                if (!key.empty()) options.cache->keep(key, c.version, response);
+            }
+        }
+        if (response.status == 200 && !request.ifNoneMatch.empty()) {
+            for (const auto& [name, value] : response.headers) {
+                if (name == "ETag" && request.ifNoneMatch.find(value) != std::string::npos) {
+                    response.status = 304;
+                    response.body.clear();
+                }
             }
         }
     }

@@ -43,8 +43,13 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;  // beyond the common ones
 };
 
+class AnswerCache;
+
 struct SiteOptions {
     std::chrono::milliseconds searchTimeLimit{2000};  // a search running longer is stopped: 503
+    // Where rendered answers are kept for the next reader who asks the same (none: every
+    // answer is rendered anew).
+    AnswerCache* cache = nullptr;
 };
 
 // The answer to one request, with the headers that every answer carries

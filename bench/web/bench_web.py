@@ -171,6 +171,7 @@ def main():
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     scratch = tempfile.mkdtemp(prefix="bench_web.")
+    os.chmod(scratch, 0o755)  # nginx's workers read the static file as another user
     server, port = start_server(SAMPLE)
     nginx_port = None
     try:

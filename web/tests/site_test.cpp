@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "web/answer_cache.h"
 #include "web/site.h"
 #include "web_test_support.h"
 
@@ -120,6 +121,37 @@ TEST(Site, ARepeatedRequestGets304) {
     EXPECT_EQ(header(first, "Access-Control-Allow-Origin"), "*");
     again.target = "/api/class/531";
     EXPECT_EQ(handle(sampleCatalogue(), again).status, 200);
+}
+
+// Kept answers are the answers: the same bytes and headers, a 304 for their ETag, one per
+// language; a new version of the files finds none of them, and past its bounds the cache
+// starts afresh.
+TEST(Site, KeptAnswersAreTheAnswersOfTheirVersion) {
+    AnswerCache cache;
+    SiteOptions options;
+    options.cache = &cache;
+    const Response rendered = get("/class/53", {}, options);
+    const Response kept = get("/class/53", {}, options);
+    EXPECT_EQ(kept.status, 200);
+    EXPECT_EQ(kept.body, rendered.body);
+    EXPECT_EQ(kept.headers, rendered.headers);
+    Request again;
+    again.target = "/class/53";
+    again.ifNoneMatch = header(kept, "ETag");
+    EXPECT_EQ(handle(sampleCatalogue(), again, options).status, 304);
+    EXPECT_EQ(get("/class/53", {}, options).status, 200);  // the 304 changed nothing kept
+    EXPECT_NE(get("/class/53?lang=ru", {}, options).body, get("/class/53?lang=en", {}, options).body);
+    EXPECT_NE(get("/api/class/53", {}, options).body, rendered.body);
+
+    AnswerCache versions;
+    versions.keep("a", "v1", rendered);
+    ASSERT_TRUE(versions.find("a", "v1"));
+    EXPECT_FALSE(versions.find("a", "v2"));
+    versions.keep("b", "v2", rendered);
+    EXPECT_FALSE(versions.find("a", "v1"));
+    for (std::size_t i = 0; i <= AnswerCache::kMaxAnswers; ++i) versions.keep(std::to_string(i), "v2", rendered);
+    EXPECT_FALSE(versions.find("b", "v2"));
+    EXPECT_TRUE(versions.find(std::to_string(AnswerCache::kMaxAnswers), "v2"));
 }
 
 TEST(Site, ClassAnswersHoldTheNavigatorsData) {

@@ -6,6 +6,7 @@
 set -euo pipefail
 veskoweb=$1 data=$2 shipped=$3
 work=$(mktemp -d)
+chmod 755 "$work"  # nginx's workers run as another user and buffer into it
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
