@@ -257,8 +257,8 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
     }
 
     // The superior that the notation implies: the class of the longest prefix that ends at
-    // a boundary. A class with a superior by link keeps it; a notation that points
-    // elsewhere is reported then.
+    // a boundary. A class with a superior by link keeps it; a notation that implies a
+    // superior outside the linked one's branch is reported then.
     if (options.hierarchy != Hierarchy::Skos) {
         std::vector<std::vector<std::size_t>> linkedSuperiors(classes.size());
         if (links)
@@ -279,7 +279,12 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
             if (linked.empty()) {
                 classes[superior].children.push_back(i);
                 c.hasParent = true;
-            } else if (std::find(linked.begin(), linked.end(), superior) == linked.end()) {
+            } else if (std::none_of(linked.begin(), linked.end(), [&](std::size_t by) {
+                           return classes[by].notation.compare(0, classes[superior].notation.size(),
+                                                               classes[superior].notation) == 0;
+                       })) {
+                // A link to the implied superior or to a class between (538.91 under
+                // 538.9 where plain boundaries imply 538) agrees with the notation.
                 report->add(Problem::HierarchyConflict, dosToUtf8(c.notation) + ": by its notation under " +
                                                             dosToUtf8(classes[superior].notation) + ", by link under " +
                                                             dosToUtf8(classes[linked.front()].notation));

@@ -294,11 +294,13 @@ TEST_F(Classification, ShapesOfPublishedClassifications) {
          {"1 collections without a notation, left out (their members keep their places):\n"
           "    http://example.org/coll/h (1 members)"}},
         {"conflict.ttl", "",
-         {{"5", "<3>5</3>\n<2>Пять</2>\n<6>5</6>\n<12>62.1</12>\n"}, {"62", "<3>62</3>\n<2>Шестьдесят два</2>\n<6>62</6>\n<12>62.2</12>\n"}},
+         {{"5", "<3>5</3>\n<2>Пять</2>\n<6>5</6>\n<12>62.1</12>\n"},
+          {"62", "<3>62</3>\n<2>Шестьдесят два</2>\n<6>62</6>\n<12>62.2</12>\n"},
+          {"62.2", "<3>62.2</3>\n<2>Шестьдесят два два</2>\n<6>62</6>\n<12>62.21</12>\n"}},
          {"1 notations that disagree with a broader or narrower link, the link kept:\n    62.1: by its notation under 62, "
           "by link under 5"}},
         {"conflict.ttl", "--hierarchy notation",
-         {{"62", "<3>62</3>\n<2>Шестьдесят два</2>\n<6>62</6>\n<12>62.1</12>\n<12>62.2</12>\n"}}, {}},
+         {{"62", "<3>62</3>\n<2>Шестьдесят два</2>\n<6>62</6>\n<12>62.1</12>\n<12>62.2</12>\n<12>62.21</12>\n"}}, {}},
     };
     int number = 0;
     for (const Case& c : cases) {

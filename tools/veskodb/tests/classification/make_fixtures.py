@@ -227,12 +227,14 @@ _:b2 skos:notation "2.2" ; skos:prefLabel "Два два"@ru .
 <h> a skos:Collection ; skos:prefLabel "Без индекса"@ru ; skos:member <b> .
 """,
     # A link that its notation contradicts: 62.1 lies under 62 by its notation, under 5 by
-    # its link; the link wins, and the conflict is reported.
+    # its link; the link wins, and the conflict is reported. 62.21 under 62.2 by its link
+    # agrees with its notation, which implies 62.
     "conflict.ttl": """@base <http://example.org/conflict/> .
 <a> skos:notation "5" ; skos:prefLabel "Пять"@ru .
 <b> skos:notation "62" ; skos:prefLabel "Шестьдесят два"@ru .
 <c> skos:notation "62.1" ; skos:prefLabel "Шестьдесят два один"@ru ; skos:broader <a> .
 <d> skos:notation "62.2" ; skos:prefLabel "Шестьдесят два два"@ru .
+<e> skos:notation "62.21" ; skos:prefLabel "Шестьдесят два два один"@ru ; skos:broader <d> .
 """,
 }
 
