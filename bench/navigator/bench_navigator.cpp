@@ -148,7 +148,7 @@ struct Navigator {
         workstation.databases.space1 = IsisSpaNew(workstation.databases.application);
         IsisSpaMf(workstation.databases.space1, kDatabase.c_str());
         IsisSpaIf(workstation.databases.space1, kDatabase.c_str());
-        workstation.settings.messages = veskoudc::MessageList(std::vector<std::string>(736, "(0)"));
+        workstation.settings.messages = veskoudc::MessageList(std::vector<std::string>(737, "(0)"));
     }
     // The workstation closes the database after the window has gone.
     ~Navigator() { delete window; }
