@@ -1,6 +1,7 @@
 #include "classification/classification.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "classification/class_table.h"
@@ -111,13 +112,48 @@ std::string ClassificationReader::shownHeading(Shelf shelf) const { return toWin
 
 std::string ClassificationReader::notation(Shelf shelf) const { return toWindow(field(shelf, NotationTag)); }
 
-std::vector<std::string> ClassificationReader::subordinates(Shelf shelf) const {
+int32_t ClassificationReader::recordMfn(Shelf shelf) const {
+    int32_t leader[ISIS_LEADER_WORDS] = {};
+    return IsisRecLeaderMap(space_, shelf, leader) == 0 ? leader[0] : 0;
+}
+
+// An MFN as a field holds it: decimal digits only; 0 when the text is none.
+static int32_t mfnOfField(std::string_view text) {
+    int32_t mfn = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mfn);
+    if (error != std::errc() || end != text.data() + text.size() || mfn < 1) return 0;
+    return mfn;
+}
+
+std::vector<std::string> ClassificationReader::subordinates(Shelf shelf, int32_t* damagedAt) const {
     std::vector<std::string> notations;
-    const int count = occurrences(shelf, SubordinateTag);
-    notations.reserve(static_cast<size_t>(count));
-    for (int occurrence = 1; occurrence <= count; ++occurrence) {
-        std::string notation = field(shelf, SubordinateTag, occurrence);
-        if (!notation.empty()) notations.push_back(toWindow(notation));
+    const auto addFieldsOf = [&](Shelf from) {
+        const int count = occurrences(from, SubordinateTag);
+        for (int occurrence = 1; occurrence <= count; ++occurrence) {
+            std::string notation = field(from, SubordinateTag, occurrence);
+            if (!notation.empty()) notations.push_back(toWindow(notation));
+        }
+    };
+    if (damagedAt) *damagedAt = 0;
+    addFieldsOf(shelf);
+
+    // Follow field 13 from record to record. Each link must lead forward, to a record
+    // that names this class in its field 14, so that a damaged chain ends instead of
+    // going round or taking another class's subordinates.
+    const Shelf chainShelf = shelf == RecordShelf ? ReferenceShelf : RecordShelf;
+    const int32_t classMfn = recordMfn(shelf);
+    int32_t at = classMfn;
+    std::string link = field(shelf, ContinuationTag);
+    while (!link.empty()) {
+        const int32_t next = mfnOfField(link);
+        if (classMfn < 1 || next <= at || !readRecord(chainShelf, next) ||
+            mfnOfField(field(chainShelf, ContinuedClassTag)) != classMfn) {
+            if (damagedAt) *damagedAt = at;
+            break;
+        }
+        addFieldsOf(chainShelf);
+        at = next;
+        link = field(chainShelf, ContinuationTag);
     }
     return notations;
 }

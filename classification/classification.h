@@ -5,6 +5,10 @@
 //   3        its notation
 //   2, 4, 5  the three parts of its heading, shown joined without a separator
 //   12       its subordinates, one notation per occurrence
+//   13       when they do not all fit: the MFN of the continuation record with the next
+//            of them (a continuation record: 14 the MFN of its class, 12 more
+//            subordinates, 13 the next continuation when more follow; always a later
+//            record)
 //   10, 11   see and synonym references, one per occurrence: ^b the referenced notation,
 //            ^a and ^c texts that go with the reference
 // and the inverted file holds "U=" + notation (leading to its record), "D=" + notation
@@ -42,7 +46,14 @@ public:
     static constexpr int kMaxNotationLength = 28;
     static constexpr int kTreeTextLength = 255;  // a tree node's text is cut there
     enum Shelf { RecordShelf = 0, ReferenceShelf = 1 };
-    enum Tag { NotationTag = 3, SeeTag = 10, SynonymTag = 11, SubordinateTag = 12 };
+    enum Tag {
+        NotationTag = 3,
+        SeeTag = 10,
+        SynonymTag = 11,
+        SubordinateTag = 12,
+        ContinuationTag = 13,
+        ContinuedClassTag = 14
+    };
     // Reference markers: the images of TesImageList that a node or an entry shows.
     enum Marker { NoMarker = -1, SynonymMarker = 4, SeeMarker = 5, BothMarker = 6 };
 
@@ -84,8 +95,22 @@ public:
     std::string shownHeading(Shelf shelf) const;
     // Field 3, converted.
     std::string notation(Shelf shelf) const;
-    // The non-empty occurrences of field 12 in field order, converted.
-    std::vector<std::string> subordinates(Shelf shelf) const;
+    // The MFN of the record on shelf (0 when the shelf holds none).
+    int32_t recordMfn(Shelf shelf) const;
+
+    // Every subordinate of the class whose record is on shelf: the non-empty occurrences
+    // of field 12 in field order, then those of its continuation records, converted. The
+    // one reader of subordinates: whatever lists them goes through it. Continuation
+    // records are read onto the other shelf; the class's record stays on shelf.
+    // A chain that is damaged (a field 13 that names no later record, or a record that
+    // does not continue this class) ends there: what was read before is kept, and
+    // damagedAt, when given, receives the MFN of the record whose field 13 is bad (0 when
+    // the chain is whole).
+    std::vector<std::string> subordinates(Shelf shelf, int32_t* damagedAt = nullptr) const;
+    // Whether the class on shelf has subordinates: in its record or continued.
+    bool hasSubordinates(Shelf shelf) const {
+        return hasField(shelf, SubordinateTag) || hasField(shelf, ContinuationTag);
+    }
 
     // The reference marker of a tree node whose record is on RecordShelf. The rule for a
     // node made at expansion (atExpansion) differs from the top level's in what a

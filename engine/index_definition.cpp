@@ -60,6 +60,9 @@ bool IndexDefinition::parse(const std::string& text, IndexDefinition* out, std::
             rule.technique = IndexTechnique::WholeField;
         } else if (technique == "words") {
             rule.technique = IndexTechnique::Words;
+        } else if (technique == "owner") {
+            if (t.size() == 3) return bad("an owner rule takes no prefix");
+            rule.technique = IndexTechnique::Owner;
         } else if (technique.rfind("subfields:", 0) == 0 && technique.size() > 10) {
             rule.technique = IndexTechnique::Subfields;
             for (char c : technique.substr(10)) {
@@ -69,7 +72,7 @@ bool IndexDefinition::parse(const std::string& text, IndexDefinition* out, std::
                 rule.subfieldCodes += static_cast<char>(u);
             }
         } else {
-            return bad("the technique \"" + technique + "\" is none of field, subfields:CODES, words");
+            return bad("the technique \"" + technique + "\" is none of field, subfields:CODES, words, owner");
         }
         if (t.size() == 3 && !utf8ToDos(t[2], &rule.prefix))
             return bad("the prefix is not UTF-8 text of code page 866 characters");
@@ -86,6 +89,21 @@ bool IndexDefinition::parse(const std::string& text, IndexDefinition* out, std::
 
 bool IndexDefinition::indexRecord(std::int32_t mfn, const std::vector<Field>& fields, InvertedFileBuilder* builder,
                                   std::string* error) const {
+    for (const IndexRule& rule : rules_) {
+        if (rule.technique != IndexTechnique::Owner) continue;
+        auto owner = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.tag == rule.tag; });
+        if (owner == fields.end()) continue;
+        char* end = nullptr;
+        std::string text = trimmed(owner->text);
+        long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 1 || value > inverted::kMaxPostingMfn) {
+            *error = "field " + std::to_string(rule.tag) + " names the record it continues by \"" + owner->text +
+                     "\", which is no MFN";
+            return false;
+        }
+        mfn = static_cast<std::int32_t>(value);
+        break;
+    }
     std::vector<std::pair<int, int>> occurrences;  // tag, occurrences so far
     for (const Field& field : fields) {
         int occurrence = 1;
@@ -132,6 +150,8 @@ bool IndexDefinition::indexRecord(std::int32_t mfn, const std::vector<Field>& fi
                     }
                     if (!add(text.substr(start, i - start))) return false;
                 }
+                break;
+            case IndexTechnique::Owner:
                 break;
             }
         }

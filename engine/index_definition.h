@@ -7,6 +7,8 @@
 //   TAG  subfields:CODES    [PREFIX]   each subfield named in CODES ("*": the text before
 //                                      the first subfield)
 //   TAG  words              [PREFIX]   each word: a run of letters and digits
+//   TAG  owner                         the field holds the MFN of the record that this
+//                                      one continues: every term goes to that MFN
 //
 // Engine-internal: veskodb index and the tests use it.
 #pragma once
@@ -21,7 +23,7 @@
 
 namespace vesko {
 
-enum class IndexTechnique { WholeField, Subfields, Words };
+enum class IndexTechnique { WholeField, Subfields, Words, Owner };
 
 struct IndexRule {
     int tag = 0;
@@ -41,7 +43,10 @@ public:
     // Adds the terms that the fields of record mfn (text in code page 866) yield. Every
     // term is the prefix followed by the text, cut to 30 bytes; word numbers count from 1
     // within a field occurrence (the whole field is word 1, the subfields taken from an
-    // occurrence are words 1, 2, ...). False (with error) when the builder refuses one.
+    // occurrence are words 1, 2, ...). A record with a field named by an owner rule is a
+    // part of the record whose MFN that field holds: its terms are posted under that MFN,
+    // so that a search finds the whole record and never the part. False (with error) when
+    // the builder refuses a term or the owner field holds no MFN.
     bool indexRecord(std::int32_t mfn, const std::vector<Field>& fields, InvertedFileBuilder* builder,
                      std::string* error) const;
 

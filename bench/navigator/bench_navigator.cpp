@@ -1,12 +1,14 @@
 // The navigator's tree and index list over a generated classification of 100,000
 // indexes, 8 levels deep, on the offscreen platform: the start-up to the shown tree,
-// opening the widest node, locating an index 8 levels deep below closed branches, and
-// filling the index list with 10,000 found records. A reader notices 100 ms for the first
-// three and a second for the fill.
+// opening the widest node, opening a wide class, locating an index 8 levels deep below
+// closed branches, and filling the index list with 10,000 found records. A reader notices
+// 100 ms for the first four and a second for the fill.
 //
-// The widest node has 245 subordinates: a record holds at most 247 fields (leader and
-// directory in 1500 bytes), and the node's notation and heading take two of them, so no
-// classification record can list 2,000 subordinates in its field 12.
+// The widest node has 245 subordinates, as many as one record lists: a record holds at
+// most 247 fields, and the node's notation and heading take two of them. The wide class
+// (main class X, after the generated ones) has 10,000: its record lists the first of them
+// and chains continuation records that list the rest, as the import lays out a class
+// wider than a record.
 //
 // Data: built once in the working directory (bench_navigator.*) and reused.
 #include <benchmark/benchmark.h>
@@ -37,7 +39,12 @@ constexpr int kDepth = 8;
 constexpr int kWidest = 245;                        // subordinates of the widest node
 const int kFanOut[kDepth] = {10, 5, 5, 4, 4, 3, 3, 3};  // children per node, by the parent's depth
 constexpr int kFound = 10000;
-const std::string kDatabase = "bench_navigator";
+const std::string kWideClass = "X";
+constexpr int kWideSubordinates = 10000;
+constexpr int kInWideRecord = 243;     // beside its notation, heading and field 13
+constexpr int kPerContinuation = 245;  // beside field 14 and field 13
+// Named anew when the generated layout changes, so that old data is not reused.
+const std::string kDatabase = "bench_navigator_continued";
 
 struct Index {
     std::string notation;
@@ -99,15 +106,47 @@ std::string dos(const std::string& utf8) {
     return text;
 }
 
-// Writes the database and its inverted file (U=, D= and R= terms as in the sample).
+std::string wideSubordinate(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s.%05d", kWideClass.c_str(), n);
+    return text;
+}
+
+// The wide class after the generated indexes: its record, its subordinates' records, then
+// its continuation records, each naming the next by field 13 and the class by field 14.
+std::vector<vesko::Record> wideClassRecords(int32_t classMfn, const std::string& heading) {
+    std::vector<vesko::Record> records(1 + kWideSubordinates);
+    records[0].fields = {{3, kWideClass}, {2, heading + kWideClass}};
+    for (int n = 1; n <= kWideSubordinates; ++n) {
+        records[static_cast<size_t>(n)].fields = {{3, wideSubordinate(n)}, {2, heading + wideSubordinate(n)}};
+    }
+    size_t listing = 0;  // the record that takes the next subordinate
+    int room = kInWideRecord;
+    for (int n = 1; n <= kWideSubordinates; ++n) {
+        if (room == 0) {
+            records[listing].fields.push_back({13, std::to_string(classMfn + static_cast<int32_t>(records.size()))});
+            vesko::Record continuation;
+            continuation.fields = {{14, std::to_string(classMfn)}};
+            records.push_back(std::move(continuation));
+            listing = records.size() - 1;
+            room = kPerContinuation;
+        }
+        records[listing].fields.push_back({12, wideSubordinate(n)});
+        --room;
+    }
+    return records;
+}
+
+// Writes the database and its inverted file (U=, D= and R= terms as in the sample, and
+// the continuation records' terms posted under their class).
 bool writeDatabase(std::string* error) {
     const Classification& c = classification();
     if (!vesko::DatabaseWriter::create(kDatabase, error)) return false;
     vesko::DatabaseWriter writer;
     if (!writer.open(kDatabase, error) || !writer.begin(error)) return false;
     vesko::IndexDefinition terms;
-    if (!vesko::IndexDefinition::parse("3 field U=\n12 field D=\n10 subfields:B R=\n11 subfields:B R=\n", &terms,
-                                       error)) {
+    if (!vesko::IndexDefinition::parse("3 field U=\n12 field D=\n10 subfields:B R=\n11 subfields:B R=\n14 owner\n",
+                                       &terms, error)) {
         return false;
     }
     vesko::InvertedFileBuilder builder;
@@ -124,8 +163,15 @@ bool writeDatabase(std::string* error) {
         // References now and then: see with a text, synonym leading to another heading.
         if (i % 7 == 0 && i > 0) record.fields.push_back({10, "^b" + c.indexes[i - 1].notation + "^c" + seeText});
         if (i % 11 == 0 && i > 1) record.fields.push_back({11, "^b" + c.indexes[i / 2].notation});
+        if (i == 0) record.fields.push_back({12, kWideClass});
         if (!writer.append(record, error)) return false;
         if (!terms.indexRecord(static_cast<int32_t>(i + 1), record.fields, &builder, error)) return false;
+    }
+    const auto wideMfn = static_cast<int32_t>(c.indexes.size() + 1);
+    const std::vector<vesko::Record> wide = wideClassRecords(wideMfn, heading);
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (!writer.append(wide[i], error)) return false;
+        if (!terms.indexRecord(wideMfn + static_cast<int32_t>(i), wide[i].fields, &builder, error)) return false;
     }
     return writer.commit(error) && builder.write(kDatabase, error);
 }
@@ -148,7 +194,7 @@ struct Navigator {
         workstation.databases.space1 = IsisSpaNew(workstation.databases.application);
         IsisSpaMf(workstation.databases.space1, kDatabase.c_str());
         IsisSpaIf(workstation.databases.space1, kDatabase.c_str());
-        workstation.settings.messages = veskoudc::MessageList(std::vector<std::string>(736, "(0)"));
+        workstation.settings.messages = veskoudc::MessageList(std::vector<std::string>(737, "(0)"));
     }
     // The workstation closes the database after the window has gone.
     ~Navigator() { delete window; }
@@ -207,6 +253,24 @@ void BM_OpenWidestNode(benchmark::State& state) {
     state.counters["subordinates"] = shown;
 }
 
+void BM_OpenWideClass(benchmark::State& state) {
+    Navigator navigator;
+    navigator.create();
+    int shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        navigator.window->TreeInitBitBtnClick();
+        QTreeWidgetItem* node = navigator.node(kWideClass);
+        navigator.paint();
+        state.ResumeTiming();
+        node->setExpanded(true);
+        navigator.paint();
+        shown = node->childCount();
+    }
+    state.counters["subordinates"] = shown;
+    if (shown != kWideSubordinates) state.SkipWithError("the wide class did not show every subordinate");
+}
+
 void BM_LocateDeepIndexBelowClosedBranches(benchmark::State& state) {
     Navigator navigator;
     navigator.create();
@@ -248,6 +312,7 @@ void BM_FillIndexListOf10000(benchmark::State& state) {
 
 BENCHMARK(BM_StartUpToShownTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_OpenWidestNode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenWideClass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_LocateDeepIndexBelowClosedBranches)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_FillIndexListOf10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -259,8 +324,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ensureDatabase();
     const Classification& c = classification();
-    std::printf("%zu indexes below the root; widest node %s (%d subordinates); deepest located %s\n",
-                c.indexes.size() - 1, c.widest.c_str(), kWidest, c.deepest.c_str());
+    std::printf("%zu indexes below the root; widest node %s (%d subordinates); wide class %s (%d subordinates, "
+                "continued); deepest located %s\n",
+                c.indexes.size() - 1, c.widest.c_str(), kWidest, kWideClass.c_str(), kWideSubordinates,
+                c.deepest.c_str());
+    std::printf("A reader notices: 100 ms for the start-up, opening a node or class and locating; 1 s for the fill\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

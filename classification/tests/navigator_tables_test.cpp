@@ -222,6 +222,29 @@ TEST_F(ClassificationTest, LookUpsLandOnTheFirstTermNotBelowTheKey) {
     EXPECT_FALSE(classification.lookUpIndex("ZZZ").found());
 }
 
+TEST_F(ClassificationTest, ContinuedSubordinatesAreReadOnTheOtherShelf) {
+    make({indexRecord({{3, "1"}, {2, "Класс"}, {12, "1.1"}, {13, "3"}}),
+          indexRecord({{3, "2"}, {2, "Другой"}}),
+          indexRecord({{14, "1"}, {12, "1.2"}, {13, "4"}}),
+          indexRecord({{14, "1"}, {12, "1.3"}})});
+    const ClassificationReader classification = reader();
+    const std::vector<std::string> all{"1.1", "1.2", "1.3"};
+    // From either shelf: the chain goes onto the other, and the class stays where it was.
+    for (const auto shelf : {ClassificationReader::RecordShelf, ClassificationReader::ReferenceShelf}) {
+        const auto other = shelf == ClassificationReader::RecordShelf ? ClassificationReader::ReferenceShelf
+                                                                      : ClassificationReader::RecordShelf;
+        ASSERT_TRUE(classification.readRecord(other, 2));
+        ASSERT_TRUE(classification.readRecord(shelf, 1));
+        EXPECT_EQ(classification.recordMfn(shelf), 1);
+        EXPECT_TRUE(classification.hasSubordinates(shelf));
+        int32_t damagedAt = -1;
+        EXPECT_EQ(classification.subordinates(shelf, &damagedAt), all);
+        EXPECT_EQ(damagedAt, 0);
+        EXPECT_EQ(classification.notation(shelf), "1");
+        EXPECT_EQ(classification.recordMfn(other), 4);
+    }
+}
+
 TEST_F(ClassificationTest, HeadingsNotationsAndSubordinatesAreWindowText) {
     make({indexRecord({{3, "1А"},
                        {2, "Основной <заголовок>"},

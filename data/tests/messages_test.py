@@ -10,7 +10,7 @@ added or lost anywhere shifts texts onto empty numbers and is caught.
 """
 import sys
 
-LINES = 736
+LINES = 737
 
 # What each number is: the splash (1-4); the dictionary (7-18), a character refused in its key
 # (19); the query, its operator words
@@ -21,10 +21,11 @@ LINES = 736
 # a format error in the full display (640);
 # complex and sequential search (306, 307); the scope word of a query description (637); the
 # search window's caption and close button (714, 715); the navigator and its windows (716-735),
-# a notation too long to be located (732); the last line of record contents that were cut (713).
+# a notation too long to be located (732), a damaged chain of a wide class's continuation
+# records (736); the last line of record contents that were cut (713).
 USED = {*range(1, 5), *range(7, 20), *range(30, 56), 58, 60, 62, 136, *range(138, 146),
         147, 148, 176, 177, *range(180, 184), 196, 208, 306, 307, *range(637, 641), 709,
-        *range(713, 736)}
+        *range(713, 737)}
 
 # Texts in places of fixed width: buttons, labels, radio items, menu items, narrow grid headers.
 CAPTIONS = {7, 9, 10, 13, 15, 17, 30, 32, 34, 36, 37, 38, 39, 41, 42, 43, 45, 47, 49, 52, 54, 58,

@@ -35,8 +35,9 @@ TEST(IndexDefinitionSyntax, RulesAndErrors) {
         {"\n0 field\n", "line 2: the tag \"0\" is not a number from 1 to 65535"},
         {"65536 field\n", "line 1: the tag \"65536\" is not a number from 1 to 65535"},
         {"2x field\n", "line 1: the tag \"2x\" is not a number from 1 to 65535"},
-        {"200 lines\n", "line 1: the technique \"lines\" is none of field, subfields:CODES, words"},
-        {"200 subfields:\n", "line 1: the technique \"subfields:\" is none of field, subfields:CODES, words"},
+        {"200 lines\n", "line 1: the technique \"lines\" is none of field, subfields:CODES, words, owner"},
+        {"200 subfields:\n", "line 1: the technique \"subfields:\" is none of field, subfields:CODES, words, owner"},
+        {"14 owner X=\n", "line 1: an owner rule takes no prefix"},
         {"200 subfields:a-\n", "line 1: a subfield code is a Latin letter, a digit or \"*\", not \"-\""},
         {"200 field \xE2\x9C\x93=\n", "line 1: the prefix is not UTF-8 text of code page 866 characters"},
         {"200 field 123456789012345678901234567890\n", "line 1: the prefix leaves no room in a term of 30 bytes"},
@@ -108,6 +109,32 @@ TEST(IndexDefinitionBuild, FieldsSubfieldsAndWords) {
     };
     EXPECT_EQ(everyPosting(db), expected);
     EXPECT_EQ(postings, expected.size());
+}
+
+TEST(IndexDefinitionBuild, ARecordWithAnOwnerFieldGivesItsTermsToThatRecord) {
+    TempDir dir;
+    std::string db = dir.path("cls");
+    writeDatabase(db, {
+        makeRecord({{3, "5"}, {12, "51"}, {13, "3"}}),
+        makeRecord({{3, "6"}, {12, "61"}}),
+        makeRecord({{14, " 1 "}, {12, "52"}, {12, "53"}}),
+    });
+    IndexDefinition d;
+    std::string error;
+    ASSERT_TRUE(IndexDefinition::parse("3 field U=\n12 field D=\n14 owner\n", &d, &error)) << error;
+    ASSERT_TRUE(buildInvertedFile(db, d, {}, nullptr, nullptr, &error)) << error;
+    const std::vector<Entry> expected = {
+        {"D=51", 1, 12, 1, 1}, {"D=52", 1, 12, 1, 1}, {"D=53", 1, 12, 2, 1},
+        {"D=61", 2, 12, 1, 1}, {"U=5", 1, 3, 1, 1},   {"U=6", 2, 3, 1, 1},
+    };
+    EXPECT_EQ(everyPosting(db), expected);
+
+    // An owner field that names no record stops the build.
+    for (const char* owner : {"", "x", "0", "16777216", "2 3"}) {
+        writeDatabase(db, {makeRecord({{3, "5"}}), makeRecord({{14, owner}, {12, "51"}})});
+        EXPECT_FALSE(buildInvertedFile(db, d, {}, nullptr, nullptr, &error)) << owner;
+        EXPECT_EQ(error, "record 2: field 14 names the record it continues by \"" + std::string(owner) + "\", which is no MFN");
+    }
 }
 
 TEST(IndexDefinitionBuild, RefusalsStopTheBuildAndKeepTheOldFiles) {

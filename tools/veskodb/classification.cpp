@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "codepage.h"
+#include "inverted_layout.h"
 #include "vesko32.h"
 
 namespace vesko::classification {
@@ -20,12 +22,13 @@ const char* problemHeading(Problem problem) {
     case Problem::DanglingReference: return "links to notations or concepts that do not exist, left out";
     case Problem::SimplifiedText:
         return "texts that code page 866 cannot hold, stored without diacritical marks or with \"?\"";
-    case Problem::LeftOutOfRecord:
-        return "subordinates and references that do not fit their record (247 fields, 6500 bytes of data), left out";
+    case Problem::LeftOutOfRecord: return "references that do not fit their record (247 fields, 6500 bytes of data), left out";
     case Problem::LongText: return "notes cut to fit their record";
     case Problem::DamagedRecord: return "damaged ISO 2709 records, skipped";
     case Problem::RecordWithoutClass: return "MARC records without a field 153, left out";
     case Problem::NoLabel: return "classes without a label, headed by their notation";
+    case Problem::HierarchyConflict: return "notations that disagree with a broader or narrower link, the link kept";
+    case Problem::CollectionWithoutNotation: return "collections without a notation, left out (their members keep their places)";
     }
     return "";
 }
@@ -70,6 +73,10 @@ struct Room {
         bytes += text.size();
         return true;
     }
+    void giveBack(const std::string& text) {
+        --fields;
+        bytes -= text.size();
+    }
 };
 
 }  // namespace
@@ -91,15 +98,23 @@ std::string Report::summary() const {
     return out;
 }
 
+bool languageMatches(const std::string& tag, const std::string& language) {
+    // One is the other, or the other's first subtags followed by "-".
+    auto startsWith = [](const std::string& longer, const std::string& shorter) {
+        return !shorter.empty() && longer.size() >= shorter.size() &&
+               strncasecmp(longer.c_str(), shorter.c_str(), shorter.size()) == 0 &&
+               (longer.size() == shorter.size() || longer[shorter.size()] == '-');
+    };
+    return startsWith(tag, language) || startsWith(language, tag);
+}
+
 std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& labels, const std::string& language,
                         bool* fallback) {
     *fallback = false;
     if (labels.empty()) return {};
     auto inLanguage = [&](const std::string& wanted) -> const std::string* {
-        for (const auto& [tag, text] : labels) {
-            if (tag.size() < wanted.size() || strncasecmp(tag.c_str(), wanted.c_str(), wanted.size()) != 0) continue;
-            if (tag.size() == wanted.size() || (!wanted.empty() && tag[wanted.size()] == '-')) return &text;
-        }
+        for (const auto& [tag, text] : labels)
+            if (languageMatches(tag, wanted)) return &text;
         return nullptr;
     };
     if (const std::string* text = inLanguage(language)) return *text;
@@ -111,6 +126,32 @@ std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& 
     return labels.front().second;
 }
 
+std::vector<std::size_t> notationBoundaries(const std::string& notation, bool udc) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    std::vector<std::size_t> cuts;
+    int depth = 0;  // of brackets and quotes, in UDC notations
+    bool quoted = false;
+    for (std::size_t i = 1; i < notation.size(); ++i) {
+        const char before = notation[i - 1], at = notation[i];
+        if (udc) {
+            if (before == '(' || before == '[') ++depth;
+            else if ((before == ')' || before == ']') && depth > 0) --depth;
+            else if (before == '"') quoted = !quoted;
+            if (depth > 0 || quoted) continue;
+            bool inNumber = digit(before) && (digit(at) || at == '.');
+            bool auxiliary = std::strchr("(\"=-:+/'*[", at) != nullptr && before != ':' && before != '(';
+            if (inNumber || auxiliary) cuts.push_back(i);
+        } else {
+            bool sign = alnum(before) && !alnum(at);
+            bool letterToDigit = alnum(before) && alnum(at) && digit(before) != digit(at);
+            if (sign || letterToDigit) cuts.push_back(i);
+        }
+    }
+    std::reverse(cuts.begin(), cuts.end());
+    return cuts;
+}
+
 std::string noteField(const std::string& note) { return note.empty() ? note : " (" + note + ")"; }
 
 std::string noteOfField(const std::string& field) {
@@ -118,7 +159,8 @@ std::string noteOfField(const std::string& field) {
     return field;
 }
 
-Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, Report* report) {
+Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, const LayoutOptions& options,
+                   Report* report) {
     Layout layout;
     auto to866 = [&](const std::string& utf8, const std::string& where) {
         std::string out;
@@ -183,16 +225,17 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         const std::string& target = link.concept_ == kNoConcept ? link.target : source.concepts[link.concept_].key;
         report->add(Problem::DanglingReference, dosToUtf8(from.notation) + ": " + kind + " " + target);
     };
+    const bool links = options.hierarchy != Hierarchy::Notation;
     for (std::size_t i = 0; i < classes.size(); ++i) {
         Class& c = classes[i];
         std::size_t other = 0;
         for (const Link& link : c.source->broader) {
             if (!resolve(link, &other)) dangling(c, "broader", link);
-            else classes[other].children.push_back(i);
+            else if (links) classes[other].children.push_back(i);
         }
         for (const Link& link : c.source->narrower) {
             if (!resolve(link, &other)) dangling(c, "narrower", link);
-            else c.children.push_back(other);
+            else if (links) c.children.push_back(other);
         }
         for (const Link& link : c.source->related) {
             if (!resolve(link, &other)) {
@@ -213,14 +256,51 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         for (std::size_t child : c.children) classes[child].hasParent = true;
     }
 
-    // Every class in notation order; those without a superior, and the top concepts, hang
-    // under the root.
+    // The superior that the notation implies: the class of the longest prefix that ends at
+    // a boundary. A class with a superior by link keeps it; a notation that implies a
+    // superior outside the linked one's branch is reported then.
+    if (options.hierarchy != Hierarchy::Skos) {
+        std::vector<std::vector<std::size_t>> linkedSuperiors(classes.size());
+        if (links)
+            for (std::size_t i = 0; i < classes.size(); ++i)
+                for (std::size_t child : classes[i].children) linkedSuperiors[child].push_back(i);
+        for (std::size_t i = 0; i < classes.size(); ++i) {
+            Class& c = classes[i];
+            bool udc = options.syntax == NotationSyntax::Udc || (options.syntax == NotationSyntax::Auto && c.source->udcNotation);
+            std::size_t superior = kNoConcept;
+            for (std::size_t length : notationBoundaries(c.notation, udc)) {
+                auto it = byNotation.find(c.notation.substr(0, length));
+                if (it == byNotation.end()) continue;
+                superior = it->second;
+                break;
+            }
+            if (superior == kNoConcept) continue;
+            const auto& linked = linkedSuperiors[i];
+            if (linked.empty()) {
+                classes[superior].children.push_back(i);
+                c.hasParent = true;
+            } else if (std::none_of(linked.begin(), linked.end(), [&](std::size_t by) {
+                           return classes[by].notation.compare(0, classes[superior].notation.size(),
+                                                               classes[superior].notation) == 0;
+                       })) {
+                // A link to the implied superior or to a class between (538.91 under
+                // 538.9 where plain boundaries imply 538) agrees with the notation.
+                report->add(Problem::HierarchyConflict, dosToUtf8(c.notation) + ": by its notation under " +
+                                                            dosToUtf8(classes[superior].notation) + ", by link under " +
+                                                            dosToUtf8(classes[linked.front()].notation));
+            }
+        }
+        for (Class& c : classes) std::sort(c.children.begin(), c.children.end(), notationLess);
+    }
+
+    // Every class in notation order; those without a superior hang under the root (a top
+    // concept with a broader class goes under that class).
     std::vector<std::size_t> inOrder(classes.size());
     for (std::size_t i = 0; i < classes.size(); ++i) inOrder[i] = i;
     std::sort(inOrder.begin(), inOrder.end(), notationLess);
     std::vector<std::size_t> top;
     for (std::size_t i : inOrder)
-        if (!classes[i].hasParent || classes[i].source->top) top.push_back(i);
+        if (!classes[i].hasParent) top.push_back(i);
 
     // Depth first from the root, breaking each link back to a class on the current path;
     // a class that only a cycle leads to hangs under the root at its turn in notation order.
@@ -272,20 +352,47 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
     top.erase(std::unique(top.begin(), top.end()), top.end());
     if (!classes.empty()) layout.levels = std::max<long long>(layout.levels, 1);
 
-    // Field 12 as far as the record has room, then the references.
-    auto fillLinks = [&](Record* record, Room* room, const std::string& notation, const std::vector<std::size_t>& children,
-                         const std::vector<std::string>& references) {
-        for (std::size_t child : children) {
-            if (room->take(classes[child].notation)) record->fields.push_back({12, classes[child].notation});
-            else report->add(Problem::LeftOutOfRecord, dosToUtf8(notation) + ": subordinate " + dosToUtf8(classes[child].notation));
-        }
+    // The references as far as the record has room, then field 12; subordinates beyond the
+    // room go to continuation records, after the last class, each chained from the record
+    // before it by field 13 and naming its class's record in field 14.
+    std::vector<Record> continuations;
+    const std::int32_t firstContinuationMfn = kRootMfn + 1 + static_cast<std::int32_t>(classes.size());
+    auto fillLinks = [&](Record* record, Room* room, std::int32_t mfn, const std::string& notation,
+                         const std::vector<std::size_t>& children, const std::vector<std::string>& references) {
+        const std::string widestMfn = std::to_string(inverted::kMaxPostingMfn);
+        // The references leave room for the field 13 of a continuation.
+        room->take(widestMfn);
+        std::vector<Field> referenceFields;
         for (const std::string& reference : references) {
             if (room->take(reference)) {
-                record->fields.push_back({10, reference});
+                referenceFields.push_back({10, reference});
                 ++layout.references;
             } else {
                 report->add(Problem::LeftOutOfRecord, dosToUtf8(notation) + ": reference " + dosToUtf8(reference));
             }
+        }
+        // Whether the subordinates from next on fit without a continuation.
+        auto restFits = [&](const Room& r, std::size_t next) {
+            std::size_t bytes = 0;
+            for (std::size_t i = next; i < children.size(); ++i) bytes += classes[children[i]].notation.size();
+            return r.fields + (children.size() - next) <= VESKO_MAX_FIELDS && r.bytes + bytes <= VESKO_FIELD_DATA_ROOM;
+        };
+        room->giveBack(widestMfn);
+        Record* part = record;
+        std::size_t next = 0;
+        for (bool first = true;; first = false) {
+            if (!restFits(*room, next)) room->take(widestMfn);  // room for field 13
+            while (next < children.size() && room->take(classes[children[next]].notation))
+                part->fields.push_back({12, classes[children[next++]].notation});
+            if (first) part->fields.insert(part->fields.end(), referenceFields.begin(), referenceFields.end());
+            if (next == children.size()) return;
+            const std::int32_t continuationMfn = firstContinuationMfn + static_cast<std::int32_t>(continuations.size());
+            part->fields.push_back({kContinuedInTag, std::to_string(continuationMfn)});
+            continuations.emplace_back();
+            part = &continuations.back();
+            part->fields.push_back({kContinuesTag, std::to_string(mfn)});
+            *room = Room{};
+            room->take(part->fields.back().text);
         }
     };
 
@@ -297,7 +404,6 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
     std::string title = to866(collapseBlanks(source.title), "the scheme's title");
     if (title.empty()) title = dos("Классификация");
     layout.classes = static_cast<long long>(classes.size());
-    const long long records = kDescriptionRecords + 1 + layout.classes;
     Record first;
     first.fields.push_back({900, title});
     first.fields.push_back({901, dos("База классификации, собранная командой veskodb classification из файла обмена "
@@ -318,12 +424,12 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
     root.fields.push_back({2, title});
     rootRoom.take(root.fields[0].text);
     rootRoom.take(root.fields[1].text);
-    fillLinks(&root, &rootRoom, kRootNotation, top, {});
+    fillLinks(&root, &rootRoom, kRootMfn, kRootNotation, top, {});
     layout.records.push_back(std::move(root));
     for (std::size_t i : top) layout.mainClasses.emplace_back(classes[i].notation, classes[i].heading);
 
-    for (std::size_t i : order) {
-        Class& c = classes[i];
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        Class& c = classes[order[k]];
         Record record;
         Room room;
         record.fields.push_back({3, c.notation});
@@ -340,20 +446,26 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         if (!note.empty()) record.fields.push_back({5, note});
         record.fields.push_back({6, mainClass});
         for (const Field& f : record.fields) room.take(f.text);
-        fillLinks(&record, &room, c.notation, c.children, c.references);
+        fillLinks(&record, &room, kRootMfn + 1 + static_cast<std::int32_t>(k), c.notation, c.children, c.references);
         layout.records.push_back(std::move(record));
     }
+    layout.continuations = static_cast<long long>(continuations.size());
+    for (Record& r : continuations) layout.records.push_back(std::move(r));
 
     Record& second = layout.records[1];
     second.fields.push_back({900, dos("Состав базы")});
     second.fields.push_back({901, dos("Записи 1-8 описывают базу. Запись 9 - корень классификации с индексом \".\", за "
                                       "ним следуют индексы классов: каждый перед своими подчиненными, подчиненные в "
                                       "порядке индексов.")});
-    second.fields.push_back({901, dos("Число записей в базе: ") + std::to_string(records) +
+    second.fields.push_back({901, dos("Подчиненные, которым не хватило места в записи своего класса, продолжены в "
+                                      "записях после последнего класса: поле 13 записи называет MFN записи "
+                                      "продолжения, поле 14 записи продолжения - MFN записи ее класса.")});
+    second.fields.push_back({901, dos("Число записей в базе: ") + std::to_string(layout.records.size()) +
                                       dos(". Индексов классов: ") + std::to_string(layout.classes) +
                                       dos(", из них основных (прямо под корнем): ") + std::to_string(top.size()) +
                                       dos(". Глубина самой длинной ветви ниже корня (число ступеней): ") +
-                                      std::to_string(layout.levels) + "."});
+                                      std::to_string(layout.levels) + dos(". Записей продолжения: ") +
+                                      std::to_string(layout.continuations) + "."});
     second.fields.push_back({901, dos("Ссылок \"см.\": ") + std::to_string(layout.references) + "."});
     return layout;
 }

@@ -18,6 +18,15 @@ constexpr std::size_t kLongestNotation = 28;
 // The description records before the root.
 constexpr int kDescriptionRecords = 8;
 constexpr const char* kRootNotation = ".";
+constexpr std::int32_t kRootMfn = kDescriptionRecords + 1;
+
+// A class whose subordinates do not fit its record carries the rest in continuation
+// records, written after the last class: field 13 of a record holds the MFN of the record
+// that continues it, field 14 of a continuation record the MFN of the class record (or
+// root) that it continues. The index definition's owner rule on field 14 posts the
+// continuation's terms under that class.
+constexpr int kContinuedInTag = 13;
+constexpr int kContinuesTag = 14;
 
 // A link from one concept to another: to the other's place in Source::concepts (a SKOS
 // resource) or by its notation (MARC 21). target is the notation, or the key of a SKOS
@@ -38,7 +47,7 @@ struct SourceConcept {
     std::string label;
     std::string note;
     std::vector<Link> broader, narrower, related;
-    bool top = false;  // a top concept of the scheme
+    bool udcNotation = false;  // the notation is typed as a UDC notation
 };
 
 // The problems that the summary reports, each with the items it names.
@@ -54,6 +63,8 @@ enum class Problem {
     DamagedRecord,
     RecordWithoutClass,
     NoLabel,
+    HierarchyConflict,
+    CollectionWithoutNotation,
 };
 
 class Report {
@@ -98,14 +109,38 @@ std::string recogniseFormat(const std::string& file);
 // notation order). description3to7 are records 3 to 7 as the sample has them.
 struct Layout {
     std::vector<Record> records;
-    long long classes = 0, levels = 0, references = 0;
+    long long classes = 0, levels = 0, references = 0, continuations = 0;
     std::vector<std::pair<std::string, std::string>> mainClasses;  // notation, heading (866)
 };
-Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, Report* report);
+// Where the hierarchy comes from: the broader and narrower links of the file, the notations
+// (each class under the class whose notation is the longest proper prefix of its own that
+// ends at a boundary of the notation's syntax), or both: the links where a class has them,
+// its notation where it has none, a notation that disagrees with a link reported.
+enum class Hierarchy { Skos, Notation, Both };
+// The syntax that gives a notation's boundaries: UDC for notations typed as UDC (Auto) or
+// for all (Udc); otherwise Plain.
+enum class NotationSyntax { Auto, Udc, Plain };
+struct LayoutOptions {
+    Hierarchy hierarchy = Hierarchy::Both;
+    NotationSyntax syntax = NotationSyntax::Auto;
+};
+Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, const LayoutOptions& options,
+                   Report* report);
+
+// The lengths of the proper prefixes of notation that end at a boundary of its syntax,
+// longest first. Plain: before a sign that is no letter or digit, and where letters and
+// digits meet ("QA76.73": "QA76", "QA"). UDC: between the digits of a number, before its
+// point, and before the sign that begins an auxiliary or a relation ("(", "\"", "=", "-",
+// ":", "+", "/", "'", "*", "["), never inside brackets or quotes ("538.9(470)":
+// "538.9", "538", "53", "5").
+std::vector<std::size_t> notationBoundaries(const std::string& notation, bool udc);
 
 // The label in language, or by the fallback order: a label without a language tag, then
 // Russian, then English, then the first one given. labels are (language, text) in file
-// order; *fallback tells whether language itself had none.
+// order; *fallback tells whether language itself had none. A tag matches a language when
+// it is that language or one of its forms ("de" takes "de-DE"), or when it is the
+// language's primary subtag ("de-DE" takes "de"), letter case aside.
+bool languageMatches(const std::string& tag, const std::string& language);
 std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& labels, const std::string& language,
                         bool* fallback);
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 
 #include "classification.h"
@@ -98,6 +99,7 @@ bool sampleDescription(const Sample& sample, std::vector<Record>* records, std::
 struct ClassificationOptions {
     std::string dir, file, name = "UDC", format, language = "ru";
     Encoding encoding = Encoding::Utf8;
+    LayoutOptions layout;
 };
 
 // The sample's search types (code page 1251), with its format and menu names
@@ -177,7 +179,7 @@ int runClassification(ClassificationOptions o) {
     Report report;
     if (!readSource(o.file, ReadOptions{o.format, o.language, o.encoding}, &source, &report, &why))
         return failure(why + "; nothing was made");
-    Layout layout = buildLayout(source, description, &report);
+    Layout layout = buildLayout(source, description, o.layout, &report);
     const long long labelsByFallback = source.labelsByFallback;
     source = {};  // its memory serves what follows
 
@@ -236,9 +238,11 @@ int runClassification(ClassificationOptions o) {
         !setUpWorkingDirectory(o, sample, title, &written, &why))
         return failure(why);
 
-    std::fprintf(stderr, "veskodb: made %s from %s (%s): %lld classes, %lld levels, %lld see references, %llu postings\n",
-                 db.c_str(), o.file.c_str(), o.format.c_str(), layout.classes, layout.levels, layout.references,
-                 static_cast<unsigned long long>(postings));
+    std::fprintf(stderr,
+                 "veskodb: made %s from %s (%s): %lld classes, %zu under the root, %lld levels, %lld see references, "
+                 "%lld continuation records, %llu postings\n",
+                 db.c_str(), o.file.c_str(), o.format.c_str(), layout.classes, layout.mainClasses.size(), layout.levels,
+                 layout.references, layout.continuations, static_cast<unsigned long long>(postings));
     if (!written.empty()) {
         std::string names;
         for (const std::string& name : written) names += " " + name;
@@ -260,6 +264,12 @@ Runner declareClassification(CLI::App& app) {
     app.add_option("--lang", o->language);
     app.add_option("--format", o->format)->check(CLI::IsMember({"turtle", "rdfxml", "ntriples", "iso2709", "marcxml"}));
     addEncodingOption(app, &o->encoding);
+    app.add_option("--hierarchy", o->layout.hierarchy)
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, Hierarchy>{{"skos", Hierarchy::Skos}, {"notation", Hierarchy::Notation}, {"both", Hierarchy::Both}}));
+    app.add_option("--notations", o->layout.syntax)
+        ->transform(CLI::CheckedTransformer(std::map<std::string, NotationSyntax>{
+            {"auto", NotationSyntax::Auto}, {"udc", NotationSyntax::Udc}, {"plain", NotationSyntax::Plain}}));
     return [o] { return runClassification(*o); };
 }
 
@@ -286,6 +296,7 @@ int runClassificationExport(ExportOptions o) {
     std::vector<ExportedClass> classes;
     std::vector<std::string> top;
     std::string title;
+    std::unordered_map<std::int32_t, std::size_t> classAt;  // MFN: place in classes, kNoConcept the root
     long long unreadable = 0;
     std::vector<iso2709::FieldView> fields;
     ProgressBar bar(records.nextMfn() - 1, "records read");
@@ -304,14 +315,24 @@ int runClassificationExport(ExportOptions o) {
                 if (f.tag == tag) return f.text;
             return {};
         };
+        auto subordinatesInto = [&](std::vector<std::string>* into) {
+            for (const auto& f : fields)
+                if (f.tag == 12) into->push_back(utf8(f.text));
+        };
         std::string notation = utf8(first(3));
         if (notation.empty()) {
             if (mfn == 1) title = utf8(first(900));
+            // A continuation record comes after the record it continues: its subordinates
+            // follow those that the class's record and its earlier continuations hold.
+            if (std::string_view owner = first(kContinuesTag); !owner.empty()) {
+                auto it = classAt.find(std::atoi(std::string(owner).c_str()));
+                if (it != classAt.end()) subordinatesInto(it->second == kNoConcept ? &top : &classes[it->second].narrower);
+            }
             continue;
         }
         if (notation == kRootNotation) {
-            for (const auto& f : fields)
-                if (f.tag == 12) top.push_back(utf8(f.text));
+            subordinatesInto(&top);
+            classAt[mfn] = kNoConcept;
             continue;
         }
         ExportedClass c;
@@ -329,6 +350,7 @@ int runClassificationExport(ExportOptions o) {
                 c.related.push_back(utf8(target.substr(0, target.find('^'))));
             }
         }
+        classAt[mfn] = classes.size();
         classes.push_back(std::move(c));
     }
     bar.finish();
@@ -369,7 +391,8 @@ std::vector<Command> classificationCommands() {
          "NAME\n    veskodb classification - make a classification database for veskoudc\n\n"
          "SYNOPSIS\n    veskodb classification DIR FILE [--name NAME] [--lang LANG]\n"
          "                   [--format turtle|rdfxml|ntriples|iso2709|marcxml]\n"
-         "                   [--encoding utf8|cp1251|cp866]\n\n"
+         "                   [--encoding utf8|cp1251|cp866]\n"
+         "                   [--hierarchy skos|notation|both] [--notations auto|udc|plain]\n\n"
          "DESCRIPTION\n"
          "    Makes in directory DIR (created when missing) the classification database NAME\n"
          "    (default UDC; up to 10 Latin letters and digits, upper-cased) from FILE, so that\n"
@@ -386,8 +409,17 @@ std::vector<Command> classificationCommands() {
          "    label in LANG takes, in this order, its label without a language tag, the\n"
          "    Russian, the English, or the first one in the file. skos:scopeNote and\n"
          "    skos:note (in LANG or without a tag) give the explanation, skos:broader and\n"
-         "    skos:narrower the hierarchy, skos:related see references. Concepts without a\n"
-         "    broader concept, and top concepts of the scheme, hang under the root.\n"
+         "    skos:narrower the hierarchy, skos:related see references, a skos:Collection\n"
+         "    with a notation a class whose members are its see references. Concepts without\n"
+         "    a broader concept hang under the root, top concepts of the scheme too.\n"
+         "    --hierarchy: skos takes the hierarchy from the broader and narrower links,\n"
+         "    notation from the notations (each class under the class whose notation is the\n"
+         "    longest proper prefix of its own ending at a boundary: 15.66 under 15), both\n"
+         "    (the default) the links where a class has them and its notation where it has\n"
+         "    none, reporting a notation that disagrees with a link (the link wins).\n"
+         "    --notations: the notations' syntax; auto (the default) reads notations typed\n"
+         "    as UDC by UDC's boundaries (538.9 under 538, else 53; 94(470) under 94), and\n"
+         "    the others as plain; udc or plain reads all so.\n"
          "    MARC 21: 153 $a the notation, $j the heading, $e the broader number; 253 and\n"
          "    353 see references with their $i texts; 680 the scope note.\n"
          "    docs/classification.md states every property and field taken and ignored.\n\n"
@@ -405,11 +437,13 @@ std::vector<Command> classificationCommands() {
          "    (left out), links that close a cycle in the hierarchy (broken at that link),\n"
          "    links and references to notations or concepts that do not exist, texts that\n"
          "    code page 866 cannot hold (stored without diacritical marks, or with \"?\"),\n"
-         "    subordinates and references that do not fit their record (247 fields, 6500\n"
-         "    bytes of data), damaged ISO 2709 records (skipped), MARC records without a\n"
-         "    field 153. A syntax error in Turtle, N-Triples, RDF/XML or MARCXML stops the\n"
-         "    command with its line and column; nothing is made then. On a terminal a\n"
-         "    progress bar shows reading, writing and indexing.\n\n"
+         "    see references that do not fit their record (247 fields, 6500 bytes of data),\n"
+         "    notations that disagree with links, collections without a notation, damaged\n"
+         "    ISO 2709 records (skipped), MARC records without a field 153. Subordinates that\n"
+         "    do not fit their class's record go to continuation records after the last\n"
+         "    class (docs/classification.md). A syntax error in Turtle, N-Triples, RDF/XML\n"
+         "    or MARCXML stops the command with its line and column; nothing is made then.\n"
+         "    On a terminal a progress bar shows reading, writing and indexing.\n\n"
          "EXIT STATUS\n"
          "    0 made, nothing reported; 1 nothing made (the message says why); 2 usage;\n"
          "    3 made, but something was left out or changed (the summary says what).\n",
@@ -424,7 +458,8 @@ std::vector<Command> classificationCommands() {
          "    record 1's title, with the root's subordinates as its top concepts, and one\n"
          "    skos:Concept per class record: skos:notation from field 3, skos:prefLabel from\n"
          "    fields 2 and 4 and skos:scopeNote from field 5, both tagged LANG (default ru),\n"
-         "    skos:narrower from field 12 and skos:broader back from its superiors,\n"
+         "    skos:narrower from field 12 and the continuation records it leads to, and\n"
+         "    skos:broader back from its superiors,\n"
          "    skos:related from the notations in subfield b of fields 10 and 11. A class's URI\n"
          "    is URI followed by its notation, every character that a URI may not hold there\n"
          "    written as %XX of its UTF-8 bytes. The texts of references (subfields a and c)\n"

@@ -53,16 +53,17 @@ constexpr const char* kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#typ
 // A resource of the file as far as SKOS describes it.
 struct Resource {
     std::string key;
-    bool typedConcept = false, scheme = false, top = false;
+    bool typedConcept = false, scheme = false, top = false, collection = false, udcNotation = false;
     std::string notation;
     std::vector<std::pair<std::string, std::string>> labels, titles;  // (language, text)
     std::vector<std::string> notes;
-    std::vector<std::size_t> broader, narrower, related, topConcepts;  // places in resources_
+    std::vector<std::size_t> broader, narrower, related, topConcepts, members;  // places in resources_
 };
 
 class SkosReader {
 public:
-    SkosReader(const ReadOptions& options, Source* source) : options_(options), source_(source) {
+    SkosReader(const ReadOptions& options, Source* source, Report* report)
+        : options_(options), source_(source), report_(report) {
         world_ = raptor_new_world();
         raptor_world_open(world_);
         raptor_world_set_log_handler(world_, this, &SkosReader::log);
@@ -79,6 +80,9 @@ public:
         related_ = skos("related");
         topConceptOf_ = skos("topConceptOf");
         hasTopConcept_ = skos("hasTopConcept");
+        collection_ = skos("Collection");
+        orderedCollection_ = skos("OrderedCollection");
+        member_ = skos("member");
         title_ = uri("http://purl.org/dc/terms/title");
         titleElement_ = uri("http://purl.org/dc/elements/1.1/title");
         rdfsLabel_ = uri("http://www.w3.org/2000/01/rdf-schema#label");
@@ -183,6 +187,15 @@ private:
         return term->type == RAPTOR_TERM_TYPE_URI && raptor_uri_equals(term->value.uri, u);
     }
 
+    // A datatype such as ex:UDCNotation: its IRI names UDC, letter case aside.
+    static bool namesUdc(raptor_uri* datatype) {
+        std::size_t length = 0;
+        const char* text = reinterpret_cast<const char*>(raptor_uri_as_counted_string(datatype, &length));
+        std::string lower(text, length);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        return lower.find("udc") != std::string::npos;
+    }
+
     static void statement(void* data, raptor_statement* s) { static_cast<SkosReader*>(data)->take(s); }
 
     void take(const raptor_statement* s) {
@@ -206,16 +219,24 @@ private:
         if (raptor_uri_equals(predicate, type_)) {
             if (is(o, concept_)) resource(s->subject).typedConcept = true;
             else if (is(o, scheme_)) resource(s->subject).scheme = true;
+            else if (is(o, collection_) || is(o, orderedCollection_)) resource(s->subject).collection = true;
         } else if (raptor_uri_equals(predicate, notation_)) {
             Resource& r = resource(s->subject);
-            if (r.notation.empty()) r.notation = literal().second;
+            if (r.notation.empty()) {
+                r.notation = literal().second;
+                r.udcNotation = o->type == RAPTOR_TERM_TYPE_LITERAL && o->value.literal.datatype &&
+                                namesUdc(o->value.literal.datatype);
+            }
+        } else if (raptor_uri_equals(predicate, member_)) {
+            link(&Resource::members);
+            resource(s->subject).collection = true;
         } else if (raptor_uri_equals(predicate, prefLabel_)) {
             resource(s->subject).labels.push_back(literal());
         } else if (raptor_uri_equals(predicate, scopeNote_) || raptor_uri_equals(predicate, note_)) {
             auto [language, text] = literal();
             Resource& r = resource(s->subject);
             // Notes in another language than the one chosen are passed over.
-            if (language.empty() || strncasecmp(language.c_str(), options_.language.c_str(), options_.language.size()) == 0)
+            if (language.empty() || languageMatches(language, options_.language))
                 r.notes.push_back(text);
         } else if (raptor_uri_equals(predicate, broader_)) {
             link(&Resource::broader);
@@ -235,7 +256,8 @@ private:
     }
 
     // The concepts: every resource typed skos:Concept or described by a SKOS property of
-    // concepts, unless it is a concept scheme.
+    // concepts, unless it is a concept scheme. A collection with a notation is a class
+    // whose members are its see references; one without is reported and left out.
     void finish() {
         for (const Resource& r : resources_) {
             if (!r.scheme) continue;
@@ -251,6 +273,11 @@ private:
             const Resource& r = resources_[i];
             bool described = r.typedConcept || r.top || !r.notation.empty() || !r.labels.empty() || !r.broader.empty() ||
                              !r.narrower.empty() || !r.related.empty();
+            if (r.collection && r.notation.empty()) {
+                report_->add(Problem::CollectionWithoutNotation,
+                             r.key + " (" + std::to_string(r.members.size()) + " members)");
+                continue;
+            }
             if (!r.scheme && described) conceptOf[i] = concepts++;
         }
         auto links = [&](const std::vector<std::size_t>& targets) {
@@ -273,19 +300,22 @@ private:
             for (const std::string& note : r.notes) c.note += (c.note.empty() ? "" : "; ") + note;
             c.broader = links(r.broader);
             c.narrower = links(r.narrower);
+            r.related.insert(r.related.end(), r.members.begin(), r.members.end());
             c.related = links(r.related);
-            c.top = r.top;
+            c.udcNotation = r.udcNotation;
             source_->concepts.push_back(std::move(c));
         }
     }
 
     const ReadOptions& options_;
     Source* source_;
+    Report* report_;
     raptor_world* world_ = nullptr;
     raptor_parser* parser_ = nullptr;
     std::vector<raptor_uri*> uris_;
     raptor_uri *type_, *concept_, *scheme_, *notation_, *prefLabel_, *scopeNote_, *note_, *broader_, *narrower_,
-        *related_, *topConceptOf_, *hasTopConcept_, *title_, *titleElement_, *rdfsLabel_;
+        *related_, *topConceptOf_, *hasTopConcept_, *title_, *titleElement_, *rdfsLabel_, *collection_,
+        *orderedCollection_, *member_;
     std::string file_, error_, where_;
     std::vector<Resource> resources_;
     std::unordered_map<std::string, std::size_t> index_;
@@ -502,7 +532,7 @@ std::string recogniseFormat(const std::string& file) {
 bool readSource(const std::string& file, const ReadOptions& options, Source* source, Report* report, std::string* why) {
     if (options.format == "iso2709") return readIso2709(file, options, source, report, why);
     if (options.format == "marcxml") return readMarcXml(file, source, report, why);
-    SkosReader reader(options, source);
+    SkosReader reader(options, source, report);
     return reader.read(file, options.format.c_str(), why);
 }
 

@@ -39,6 +39,7 @@ private slots:
     void init() { saved_ = QDir::currentPath(); }
     void cleanup() { QDir::setCurrent(saved_); }
     void browseAndSearch();
+    void aRootWiderThanItsRecordShowsEveryClass();
 
 private:
     QString saved_;
@@ -87,6 +88,36 @@ void ImportedClassificationTest::browseAndSearch() {
     auto* indexList = in<QListWidget>(navigator, "TesCheckListBox");
     QCOMPARE(indexList->count(), 1);
     QCOMPARE(indexList->item(0)->text(), QStringLiteral("535 Оптика"));
+
+    QVERIFY(navigator->close());
+    QTRY_VERIFY(navigator.isNull());
+}
+
+// The flat file read by its links alone: its 2,000 classes all hang under the root, whose
+// record lists the first of them and chains continuation records for the rest.
+void ImportedClassificationTest::aRootWiderThanItsRecordShowsEveryClass() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess import;
+    import.start(QStringLiteral(VESKODB_PROGRAM),
+                 {QStringLiteral("classification"), dir.path(), QStringLiteral(VESKODB_CLASSIFICATION_FIXTURES "/flat.ttl"),
+                  QStringLiteral("--hierarchy"), QStringLiteral("skos"), QStringLiteral("--lang"), QStringLiteral("de")});
+    QVERIFY(import.waitForFinished(120000));
+    QCOMPARE(import.exitCode(), 0);
+
+    QDir::setCurrent(dir.path());
+    QPointer<QWidget> navigator = veskoudc::startWorkstation({});
+    QVERIFY(navigator);
+    QStringList expected;  // in notation order: 10, 10.01 ... 10.49, 11, ...
+    for (int main = 10; main < 50; ++main) {
+        expected << QStringLiteral("%1 Hauptklasse %1").arg(main);
+        for (int sub = 1; sub < 50; ++sub) {
+            const QString notation = QStringLiteral("%1.%2").arg(main).arg(sub, 2, 10, QLatin1Char('0'));
+            expected << notation + QStringLiteral(" Klasse ") + notation;
+        }
+    }
+    auto* tree = in<QTreeWidget>(navigator, "UdcTreeView");
+    QCOMPARE(texts(tree->invisibleRootItem()), expected);
 
     QVERIFY(navigator->close());
     QTRY_VERIFY(navigator.isNull());

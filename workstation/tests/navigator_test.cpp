@@ -60,7 +60,7 @@ struct SmallClassification {
                                  const std::vector<testing::ExtraTerm>& extra = {}) {
         error = testing::writeClassification(directory.path("UDC"), records, terms, extra);
         opened = std::make_unique<testing::OpenedSpace>(directory.path("UDC"));
-        workstation.settings.messages = MessageList(std::vector<std::string>(736));
+        workstation.settings.messages = MessageList(std::vector<std::string>(737));
         workstation.databases.space1 = opened->space();
     }
     testing::ScratchDirectory directory;
@@ -151,6 +151,9 @@ private slots:
     void locateReportsWhatItCannotClimb();
     void buildShowsWhatItCan_data();
     void buildShowsWhatItCan();
+    void aClassWiderThanItsRecordOpensWhole();
+    void aDamagedContinuationShowsWhatItCan_data();
+    void aDamagedContinuationShowsWhatItCan();
     void headingsOfAnyBytesAndLengthArePlainText();
     void rightButtonSelectsAndAllowsThePopUpOnANodeOnly();
     void fillingTheIndexList();
@@ -450,6 +453,131 @@ void NavigatorTest::buildShowsWhatItCan() {
     // Restoring gives the same.
     windows.navigator->TreeInitBitBtnClick();
     QCOMPARE(topLevelTexts(tree), nodes);
+}
+
+// The terms of a classification whose wide classes continue in records of their own.
+const std::string kContinuedTerms = std::string(testing::kClassificationTerms) + "14 owner\n";
+
+void NavigatorTest::aClassWiderThanItsRecordOpensWhole() {
+    // Class 7 keeps 200 of its 10,000 subordinates and chains 40 continuation records of
+    // 245 each after the subordinates' records, as the import lays them out.
+    constexpr int kSubordinates = 10000, kInClassRecord = 200, kPerContinuation = 245;
+    constexpr int kClassMfn = 2, kFirstContinuation = kClassMfn + kSubordinates + 1;
+    auto notation = [](int n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "7.%05d", n);
+        return std::string(text);
+    };
+    std::vector<vesko::Record> records{indexRecord({{3, "."}, {12, "7"}})};
+    vesko::Record wide = indexRecord({{3, "7"}, {2, "Широкий класс"}});
+    for (int n = 1; n <= kInClassRecord; ++n) wide.fields.push_back({12, notation(n)});
+    wide.fields.push_back({13, std::to_string(kFirstContinuation)});
+    records.push_back(wide);
+    for (int n = 1; n <= kSubordinates; ++n) records.push_back(indexRecord({{3, notation(n)}, {2, "Подкласс"}}));
+    for (int first = kInClassRecord + 1; first <= kSubordinates; first += kPerContinuation) {
+        vesko::Record continuation = indexRecord({{14, std::to_string(kClassMfn)}});
+        const int last = std::min(first + kPerContinuation - 1, kSubordinates);
+        for (int n = first; n <= last; ++n) continuation.fields.push_back({12, notation(n)});
+        if (last < kSubordinates) continuation.fields.push_back({13, std::to_string(records.size() + 2)});
+        records.push_back(continuation);
+    }
+    QCOMPARE(static_cast<int>(records.size()), kFirstContinuation + 39);
+    SmallClassification small(records, kContinuedTerms);
+    QCOMPARE(small.error, "");
+    Windows windows(small.workstation);
+    windows.navigator->BuildTree();
+    QTreeWidget* tree = windows.navigator->UdcTreeView;
+    QCOMPARE(topLevelTexts(tree), QStringList({"7 Широкий класс"}));
+
+    // Located before it was ever opened: the climb from the last subordinate, which only
+    // the last continuation record names, reaches the class.
+    const std::string last = notation(kSubordinates);
+    windows.navigator->LocateIndex(last);
+    QVERIFY(tree->currentItem());
+    QCOMPARE(tree->currentItem()->text(0), QString::fromStdString(last + " Подкласс"));
+
+    QTreeWidgetItem* wideNode = tree->topLevelItem(0);
+    QCOMPARE(wideNode->data(0, kStateRole).toInt(), static_cast<int>(TesImageList::OpenFolder));
+    const QStringList children = childTexts(wideNode);
+    QCOMPARE(children.size(), kSubordinates);
+    for (int n = 1; n <= kSubordinates; ++n) {
+        QCOMPARE(children[n - 1], QString::fromStdString(notation(n) + " Подкласс"));
+        QCOMPARE(wideNode->child(n - 1)->data(0, kStateRole).toInt(), static_cast<int>(TesImageList::TextPage));
+    }
+    QCOMPARE(windows.navigator->tables().IndexTable.count(), 1 + kSubordinates);
+}
+
+void NavigatorTest::aDamagedContinuationShowsWhatItCan_data() {
+    QTest::addColumn<bool>("classKeepsOne");  // class 1 keeps 1.1 in its own record
+    QTest::addColumn<QString>("classLink");   // field 13 of class 1 (MFN 2)
+    QTest::addColumn<QString>("nextLink");    // field 13 of its continuation (MFN 8)
+    QTest::addColumn<QStringList>("shown");   // class 1's children
+    QTest::addColumn<int>("damagedAt");       // the MFN named by the message, 0 for none
+    const QStringList both{"1.1 Один один", "1.2 Один два"};
+    QTest::newRow("whole") << true << "8" << "" << both << 0;
+    QTest::newRow("only continued") << false << "8" << "" << QStringList({"1.2 Один два"}) << 0;
+    QTest::newRow("continuation points back at the class") << true << "8" << "2" << both << 8;
+    QTest::newRow("continuation points at itself") << true << "8" << "8" << both << 8;
+    QTest::newRow("class points backwards") << true << "1" << "" << QStringList({"1.1 Один один"}) << 2;
+    QTest::newRow("another class's continuation") << true << "9" << "" << QStringList({"1.1 Один один"}) << 2;
+    QTest::newRow("a record that is not there") << true << "99" << "" << QStringList({"1.1 Один один"}) << 2;
+    QTest::newRow("no MFN") << true << "8x" << "" << QStringList({"1.1 Один один"}) << 2;
+    QTest::newRow("damaged and nothing kept") << false << "9" << "" << QStringList() << 2;
+}
+
+void NavigatorTest::aDamagedContinuationShowsWhatItCan() {
+    QFETCH(bool, classKeepsOne);
+    QFETCH(QString, classLink);
+    QFETCH(QString, nextLink);
+    QFETCH(QStringList, shown);
+    QFETCH(int, damagedAt);
+    vesko::Record first = indexRecord({{3, "1"}, {2, "Один"}});
+    if (classKeepsOne) first.fields.push_back({12, "1.1"});
+    first.fields.push_back({13, classLink.toStdString()});
+    vesko::Record continuation = indexRecord({{14, "2"}, {12, "1.2"}});
+    if (!nextLink.isEmpty()) continuation.fields.push_back({13, nextLink.toStdString()});
+    SmallClassification small(
+        {
+            indexRecord({{3, "."}, {12, "1"}, {12, "2"}}),                 // 1
+            first,                                                         // 2
+            indexRecord({{3, "2"}, {2, "Два"}, {12, "2.1"}, {13, "9"}}),  // 3
+            indexRecord({{3, "1.1"}, {2, "Один один"}}),                  // 4
+            indexRecord({{3, "1.2"}, {2, "Один два"}}),                   // 5
+            indexRecord({{3, "2.1"}, {2, "Два один"}}),                   // 6
+            indexRecord({{3, "2.2"}, {2, "Два два"}}),                    // 7
+            continuation,                                                  // 8
+            indexRecord({{14, "3"}, {12, "2.2"}}),                        // 9
+        },
+        kContinuedTerms);
+    QCOMPARE(small.error, "");
+    QVERIFY(small.workstation.settings.messages.load(testing::sampleDataDirectory().toStdString() + "/VESKOMSG.TXT"));
+    Windows windows(small.workstation);
+    windows.navigator->BuildTree();
+    QTreeWidgetItem* node = nodeOf(windows.navigator, "1");
+    QVERIFY(node);
+    QCOMPARE(node->data(0, kStateRole).toInt(), static_cast<int>(TesImageList::ClosedFolder));
+
+    const auto message = catchNextMessage();
+    node->setExpanded(true);
+    if (damagedAt > 0) {
+        QTRY_VERIFY(message->shown);
+        QCOMPARE(message->caption, QStringLiteral("Внимание!"));
+        QVERIFY2(message->text.endsWith(QStringLiteral("Запись: ") + QString::number(damagedAt)),
+                 qPrintable(message->text));
+    } else {
+        // Nothing was said: the answer still waiting takes a box of the test's own.
+        QVERIFY(!message->shown);
+        QMessageBox spare(QMessageBox::Information, QStringLiteral("spare"), QString(), QMessageBox::Ok);
+        spare.exec();
+        QCOMPARE(message->caption, QStringLiteral("spare"));
+    }
+    QCOMPARE(childTexts(node), shown);
+    const int state = shown.isEmpty() ? TesImageList::TextPage : TesImageList::OpenFolder;
+    QCOMPARE(node->data(0, kStateRole).toInt(), state);
+    // Class 2 is whole whatever became of class 1.
+    QTreeWidgetItem* second = nodeOf(windows.navigator, "2");
+    second->setExpanded(true);
+    QCOMPARE(childTexts(second), QStringList({"2.1 Два один", "2.2 Два два"}));
 }
 
 void NavigatorTest::headingsOfAnyBytesAndLengthArePlainText() {

@@ -27,7 +27,7 @@ void saveScreenshot(QWidget* window, const QString& name) {
 
 MessageList numberedMessages() {
     std::vector<std::string> lines;
-    for (int n = 0; n < 736; ++n) lines.push_back("m" + std::to_string(n));
+    for (int n = 0; n < 737; ++n) lines.push_back("m" + std::to_string(n));
     return MessageList(std::move(lines));
 }
 

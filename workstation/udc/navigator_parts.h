@@ -24,6 +24,9 @@ inline const QString kTemp = QStringLiteral("temp");
 inline constexpr int kListRowHeight = 16;
 // The text that refuses a notation too long for a term key; the notation follows it.
 inline constexpr int kLongNotationMessage = 732;
+// The text that says where a wide class's chain of continuation records is damaged; the
+// MFN of the record whose link is bad follows it.
+inline constexpr int kDamagedContinuationMessage = 736;
 // The counter caption: message 721 ends in "(0)", which the count replaces.
 inline constexpr int kCounterMessage = 721;
 // Locating an index that is already in the tree lets waiting window messages run after

@@ -90,6 +90,7 @@ void TTesForm::BuildTree() {
     CachedTopRow = 0;
     const ClassificationReader reader = classification();
     QList<QTreeWidgetItem*> nodes;
+    int32_t damagedAt = 0;
     {
         const QSignalBlocker editing(UdcTreeView);
         RepaintSuspended suspended(UdcTreeView);
@@ -101,7 +102,7 @@ void TTesForm::BuildTree() {
         if (root.found()) {
             const bool read = reader.readRecord(ClassificationReader::RecordShelf, root.mfn);
             if (read && root.key.compare(0, 3, "U=.") == 0) {
-                for (std::string& notation : reader.subordinates(ClassificationReader::RecordShelf)) {
+                for (std::string& notation : reader.subordinates(ClassificationReader::RecordShelf, &damagedAt)) {
                     tables_.IndexTable.add(std::move(notation), 0);
                 }
             }
@@ -116,9 +117,7 @@ void TTesForm::BuildTree() {
             const std::string heading = reader.shownHeading(ClassificationReader::RecordShelf);
             if (heading.empty()) continue;  // no node, but the entry stays
             const std::string text = ClassificationReader::treeText(notation, heading);
-            const int state = reader.hasField(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag)
-                                  ? kClosedState
-                                  : kLeafState;
+            const int state = reader.hasSubordinates(ClassificationReader::RecordShelf) ? kClosedState : kLeafState;
             const int image = reader.nodeMarker(false);
             QTreeWidgetItem* node = makeNode(text, position, image, state);
             tables_.NodeMap.add(notation, node);
@@ -129,6 +128,7 @@ void TTesForm::BuildTree() {
     }
     tables_.StartIndexTable = tables_.IndexTable;
     if (QTreeWidgetItem* first = UdcTreeView->topLevelItem(0)) UdcTreeView->setCurrentItem(first);
+    if (damagedAt > 0) reportDamagedContinuation(damagedAt);
 }
 
 void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
@@ -144,11 +144,12 @@ void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
 
     const int64_t position = nodeData(node);
     if (!tables_.IndexTable.validPosition(position)) return;
-    BusyCursor busy;
+    std::optional<BusyCursor> busy(std::in_place);
     const ClassificationReader reader = classification();
     std::vector<std::string> notations;
+    int32_t damagedAt = 0;
     if (reader.readRecord(ClassificationReader::RecordShelf, tables_.mfnOfNode(position))) {
-        notations = reader.subordinates(ClassificationReader::RecordShelf);
+        notations = reader.subordinates(ClassificationReader::RecordShelf, &damagedAt);
     }
     sortForDisplay(notations);
     QList<QTreeWidgetItem*> children;
@@ -160,9 +161,7 @@ void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
         const std::string heading = reader.shownHeading(ClassificationReader::RecordShelf);
         if (heading.empty()) continue;
         const int entry = tables_.IndexTable.add(notation, found.mfn);
-        const int state = reader.hasField(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag)
-                              ? kClosedState
-                              : kLeafState;
+        const int state = reader.hasSubordinates(ClassificationReader::RecordShelf) ? kClosedState : kLeafState;
         QTreeWidgetItem* child =
             makeNode(ClassificationReader::treeText(notation, heading), entry, reader.nodeMarker(true), state);
         tables_.NodeMap.add(notation, child);
@@ -173,6 +172,10 @@ void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
         node->addChildren(children);
     }
     if (node->childCount() == 0) setNodeState(node, kLeafState);
+    if (damagedAt > 0) {
+        busy.reset();
+        reportDamagedContinuation(damagedAt);
+    }
 }
 
 void TTesForm::UdcTreeViewCollapsing(QTreeWidgetItem* node) {
@@ -235,6 +238,12 @@ void TTesForm::UdcTreeViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TTesForm::reportMissingParent(const std::string& notation) {
     const QString text = QStringLiteral("Верхний индекс у ") + fromWindowText(notation) + QStringLiteral(" не найден");
+    QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TTesForm::reportDamagedContinuation(int32_t mfn) {
+    const QString text = workstation_.message(kDamagedContinuationMessage) + QLatin1Char(' ') + QString::number(mfn);
     QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
     box.exec();
 }

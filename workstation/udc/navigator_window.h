@@ -224,6 +224,8 @@ private:
     void showTreeTab();
     void reportMissingParent(const std::string& notation);
     void reportLongNotation(const std::string& notation);
+    // A wide class's continuation records end early: mfn's link to the next is damaged.
+    void reportDamagedContinuation(int32_t mfn);
 
     // The text of an index list entry as window text.
     std::string entryText(const QListWidgetItem* entry) const;

@@ -155,20 +155,7 @@ TEST_F(Classification, ExportAndImportAgainGiveTheSameRecords) {
 }
 
 TEST_F(Classification, ProblemsAreReported) {
-    // A class with more subordinates than its record holds: 247 fields in all.
-    std::string many = "@prefix skos: <http://www.w3.org/2004/02/skos/core#> .\n"
-                       "<top> skos:notation \"1\" ; skos:prefLabel \"Все\" .\n";
-    for (int i = 100; i < 400; ++i)
-        many += "<c" + std::to_string(i) + "> skos:notation \"1." + std::to_string(i) + "\" ; skos:prefLabel \"Класс\" ; "
-                "skos:broader <top> .\n";
-    write("many.ttl", many);
     std::string summary;
-    EXPECT_EQ(import("many", path("many.ttl"), "", &summary), 3);
-    EXPECT_NE(summary.find("56 subordinates and references that do not fit their record"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("1: subordinate 1.344"), std::string::npos) << summary;
-    std::string full = recordOf(dump("many"), "1");
-    EXPECT_EQ(full.substr(full.size() - 15), "<12>1.343</12>\n");
-
     // A damaged ISO 2709 record is skipped, the others are taken.
     std::string marc = read(kFixtures / "classification.mrc");
     std::size_t second = marc.find('\x1D') + 1;
@@ -201,6 +188,150 @@ TEST_F(Classification, ProblemsAreReported) {
         EXPECT_NE(out.find("syntax error"), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(dir / (std::string(e.name) + ".db") / "UDC.mst")) << e.name;
     }
+}
+
+// The subordinates of a record and of the continuation records that its field 13 chains
+// to, in a dump, following the chain as a reader does; each continuation must name the
+// record it continues in field 14.
+std::vector<std::string> subordinatesInDump(const std::string& dump, int mfn) {
+    auto record = [&](int number) {
+        std::size_t at = dump.find("<1000>" + std::to_string(number) + "</1000>\n");
+        if (at == std::string::npos) return std::string();
+        std::size_t end = dump.find("<1000>", at + 6);
+        return dump.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    auto fields = [](const std::string& text, int tag) {
+        std::vector<std::string> out;
+        std::string open = "<" + std::to_string(tag) + ">", close = "</" + std::to_string(tag) + ">";
+        for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+            out.push_back(text.substr(at + open.size(), text.find(close, at) - at - open.size()));
+        return out;
+    };
+    std::vector<std::string> all;
+    for (int part = mfn;;) {
+        std::string text = record(part);
+        if (part != mfn) {
+            EXPECT_EQ(fields(text, 14), std::vector<std::string>{std::to_string(mfn)}) << text;
+        }
+        for (std::string& notation : fields(text, 12)) all.push_back(notation);
+        std::vector<std::string> next = fields(text, 13);
+        if (next.empty()) return all;
+        EXPECT_EQ(next.size(), 1u);
+        EXPECT_GT(std::stoi(next[0]), part);  // forward only, so the walk ends
+        part = std::stoi(next[0]);
+    }
+}
+
+TEST_F(Classification, AClassWiderThanItsRecordContinuesInRecordsOfItsOwn) {
+    // 600 subordinates of class 1, which has see references too, and 300 classes under
+    // the root beside it: both are wider than a record (247 fields, 6500 bytes of data).
+    std::string wide = "@prefix skos: <http://www.w3.org/2004/02/skos/core#> .\n"
+                       "<top> skos:notation \"1\" ; skos:prefLabel \"Все\" ; skos:related <c100>, <c699> .\n";
+    std::vector<std::string> expected, roots{"1"};
+    for (int i = 100; i < 700; ++i) {
+        expected.push_back("1." + std::to_string(i));
+        wide += "<c" + std::to_string(i) + "> skos:notation \"1." + std::to_string(i) + "\" ; skos:prefLabel \"Класс " +
+                std::to_string(i) + "\" ; skos:broader <top> .\n";
+    }
+    for (int i = 200; i < 500; ++i) {
+        roots.push_back(std::to_string(i));
+        wide += "<r" + std::to_string(i) + "> skos:notation \"" + std::to_string(i) + "\" ; skos:prefLabel \"Корень\" .\n";
+    }
+    write("wide.ttl", wide);
+    std::string summary;
+    ASSERT_EQ(import("wide", path("wide.ttl"), "", &summary), 0) << summary;
+    std::string records = dump("wide");
+    EXPECT_EQ(subordinatesInDump(records, 9), roots);
+    EXPECT_EQ(subordinatesInDump(records, 10), expected);
+    EXPECT_NE(recordOf(records, "1").find("<10>^b1.100</10>\n<10>^b1.699</10>\n<13>"), std::string::npos);
+
+    // Searches find the class, never a continuation record: every term of a continuation
+    // is posted under its class.
+    for (const auto& [term, mfn] : std::vector<std::pair<std::string, std::string>>{
+             {"D=1.100", "10"}, {"D=1.699", "10"}, {"D=499", "9"}, {"U=1.699", "610"}, {"R=1.699", "10"}}) {
+        std::string postings;
+        EXPECT_EQ(veskodb("postings " + path("wide/UDC") + " " + term, &postings), 0);
+        EXPECT_EQ(postings.substr(0, postings.find('\t')), mfn) << term << "\n" << postings;
+    }
+    // veskodb index builds the same inverted file from the master file.
+    std::string before = read(dir / "wide" / "UDC.ifp");
+    ASSERT_EQ(veskodb("index " + path("wide/UDC") + " " + path("wide/UDC.idx")), 0);
+    EXPECT_EQ(read(dir / "wide" / "UDC.ifp"), before);
+
+    // The round trip keeps the wide classes whole.
+    ASSERT_EQ(veskodb("classification-export " + path("wide/UDC") + " " + path("wide.out.ttl")), 0);
+    EXPECT_EQ(import("wide.again", path("wide.out.ttl"), "", &summary), 0) << summary;
+    EXPECT_EQ(dump("wide.again"), records);
+}
+
+// Classifications as publishers give them, one shape a file, made by make_fixtures.py.
+TEST_F(Classification, ShapesOfPublishedClassifications) {
+    struct Case {
+        const char* file;
+        const char* options;
+        std::vector<std::pair<const char*, const char*>> records;  // notation, its record
+        std::vector<const char*> reported;
+    } cases[] = {
+        {"top_and_broader.ttl", "", {{".", "<3>.</3>\n<2>Классификация</2>\n<12>1</12>\n"},
+                                     {"1", "<3>1</3>\n<2>Один</2>\n<6>1</6>\n<12>1a</12>\n<12>1b</12>\n"}}, {}},
+        {"blank_nodes.ttl", "", {{"2", "<3>2</3>\n<2>Два</2>\n<6>2</6>\n<12>2.1</12>\n<12>2.2</12>\n"}}, {}},
+        {"udc_typed.ttl", "",
+         {{".", "<3>.</3>\n<2>Классификация</2>\n<12>5</12>\n<12>7</12>\n<12>71.5</12>\n<12>94</12>\n"},
+          {"53", "<3>53</3>\n<2>Физика</2>\n<6>5</6>\n<12>538.9</12>\n"},
+          {"94(470)", "<3>94(470)</3>\n<2>История России</2>\n<6>94</6>\n<12>94(470)\"19\"</12>\n"}}, {}},
+        // The same file read as all UDC: 71.5 goes under 7.
+        {"udc_typed.ttl", "--notations udc", {{"7", "<3>7</3>\n<2>Семь</2>\n<6>7</6>\n<12>71.5</12>\n"}}, {}},
+        // Only the links: 538.9 and 94(470) hang under the root.
+        {"udc_typed.ttl", "--hierarchy skos",
+         {{".", "<3>.</3>\n<2>Классификация</2>\n<12>5</12>\n<12>53</12>\n<12>538.9</12>\n<12>7</12>\n<12>71.5</12>\n"
+                "<12>94</12>\n<12>94(470)</12>\n<12>94(470)\"19\"</12>\n"}}, {}},
+        {"subtags.ttl", "--lang de",
+         {{"3", "<3>3</3>\n<2>Drei</2>\n<6>3</6>\n<12>3.1</12>\n<12>3.2</12>\n"},
+          {"3.1", "<3>3.1</3>\n<2>Drei eins</2>\n<6>3</6>\n"}, {"3.2", "<3>3.2</3>\n<2>Three two</2>\n<6>3</6>\n"}}, {}},
+        {"subtags.ttl", "--lang de-DE", {{"3.1", "<3>3.1</3>\n<2>Drei eins</2>\n<6>3</6>\n"}}, {}},
+        {"collections.ttl", "",
+         {{"4/4.2", "<3>4/4.2</3>\n<2>Всё о четырех</2>\n<6>4</6>\n<10>^b4.1</10>\n<10>^b4.2</10>\n"}},
+         {"1 collections without a notation, left out (their members keep their places):\n"
+          "    http://example.org/coll/h (1 members)"}},
+        {"conflict.ttl", "",
+         {{"5", "<3>5</3>\n<2>Пять</2>\n<6>5</6>\n<12>62.1</12>\n"},
+          {"62", "<3>62</3>\n<2>Шестьдесят два</2>\n<6>62</6>\n<12>62.2</12>\n"},
+          {"62.2", "<3>62.2</3>\n<2>Шестьдесят два два</2>\n<6>62</6>\n<12>62.21</12>\n"}},
+         {"1 notations that disagree with a broader or narrower link, the link kept:\n    62.1: by its notation under 62, "
+          "by link under 5"}},
+        {"conflict.ttl", "--hierarchy notation",
+         {{"62", "<3>62</3>\n<2>Шестьдесят два</2>\n<6>62</6>\n<12>62.1</12>\n<12>62.2</12>\n<12>62.21</12>\n"}}, {}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.options);
+        std::string name = "shape" + std::to_string(++number), summary;
+        EXPECT_EQ(import(name, (kFixtures / c.file).string(), c.options, &summary), c.reported.empty() ? 0 : 3) << summary;
+        for (const char* reported : c.reported) EXPECT_NE(summary.find(reported), std::string::npos) << summary;
+        std::string records = dump(name, 9);
+        for (const auto& [notation, record] : c.records) EXPECT_EQ(recordOf(records, notation), record);
+    }
+}
+
+// A flat file as published: 2,000 classes, all top concepts, no links, relative IRIs.
+TEST_F(Classification, AFlatFileGetsItsTreeFromTheNotations) {
+    std::string summary;
+    ASSERT_EQ(import("flat", (kFixtures / "flat.ttl").string(), "--lang de", &summary), 0) << summary;
+    EXPECT_NE(summary.find("2000 classes, 40 under the root, 2 levels"), std::string::npos) << summary;
+    std::string records = dump("flat");
+    std::vector<std::string> mains, under15;
+    for (int i = 10; i < 50; ++i) mains.push_back(std::to_string(i));
+    for (int i = 1; i < 50; ++i) under15.push_back("15." + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    EXPECT_EQ(subordinatesInDump(records, 9), mains);
+    std::string fifteen = "<3>15</3>\n<2>Hauptklasse 15</2>\n<6>15</6>\n";
+    for (const std::string& notation : under15) fifteen += "<12>" + notation + "</12>\n";
+    EXPECT_EQ(recordOf(records, "15"), fifteen);
+    EXPECT_EQ(recordOf(records, "15.49"), "<3>15.49</3>\n<2>Klasse 15.49</2>\n<6>15</6>\n");
+    EXPECT_NE(records.find("<900>Flache Klassifikation</900>"), std::string::npos);
+    // Every class is listed once, under the root or under its main class.
+    std::size_t listed = 0;
+    for (std::size_t at = records.find("<12>"); at != std::string::npos; at = records.find("<12>", at + 1)) ++listed;
+    EXPECT_EQ(listed, 2000u);
 }
 
 TEST_F(Classification, MarcTextsOfReferencesAndNotes) {

@@ -59,7 +59,7 @@ TEST_F(TermCommands, FailuresAndUsage) {
     std::string out;
     EXPECT_EQ(veskodb("index " + db() + " " + path("bad.txt"), &out, true), 1);
     EXPECT_EQ(out, "veskodb: " + path("bad.txt") +
-                       ": line 1: the technique \"lines\" is none of field, subfields:CODES, words\n");
+                       ": line 1: the technique \"lines\" is none of field, subfields:CODES, words, owner\n");
     EXPECT_FALSE(std::filesystem::exists(path("cat.cnt")));
     EXPECT_EQ(veskodb("index " + db() + " " + path("absent.txt")), 1);
     EXPECT_EQ(veskodb("index " + db()), 2);

@@ -12,6 +12,11 @@ in Russian and English (one class only in English), and what the import must rep
 concept without a notation, a notation given twice, a notation longer than 28
 characters, a cycle (94 and 941 each broader than the other), a reference to a notation
 that does not exist (999) and a note with characters that code page 866 lacks.
+
+DIR also receives the classifications as they come from publishers, each a small file of
+one shape (SHAPES below says which), and flat.ttl: 2,000 classes with notations and
+German labels only, every one a top concept, no broader or narrower link, relative IRIs
+against @base; its hierarchy lives in the notations alone (15.66 under 15).
 """
 import subprocess
 import sys
@@ -176,10 +181,83 @@ def marcxml():
     return "\n".join(out) + "\n"
 
 
+PREFIXES = ("@prefix skos: <http://www.w3.org/2004/02/skos/core#> .\n"
+            "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n")
+
+# file name: Turtle after the prefixes
+SHAPES = {
+    # Top concepts that have a broader class too: the broader class wins.
+    "top_and_broader.ttl": """<http://example.org/s> a skos:ConceptScheme ; skos:hasTopConcept <http://example.org/a>, <http://example.org/b> .
+<http://example.org/a> skos:notation "1" ; skos:prefLabel "Один"@ru .
+<http://example.org/b> skos:notation "1a" ; skos:prefLabel "Один а"@ru ; skos:broader <http://example.org/a> .
+<http://example.org/c> skos:notation "1b" ; skos:prefLabel "Один б"@ru ; skos:topConceptOf <http://example.org/s> ;
+    skos:broader <http://example.org/a> .
+""",
+    # Concepts that are blank nodes, linked by nesting and by labels of their own.
+    "blank_nodes.ttl": """[] a skos:Concept ; skos:notation "2" ; skos:prefLabel "Два"@ru ;
+    skos:narrower [ a skos:Concept ; skos:notation "2.1" ; skos:prefLabel "Два один"@ru ] ,
+                  _:b2 .
+_:b2 skos:notation "2.2" ; skos:prefLabel "Два два"@ru .
+""",
+    # Notations typed as UDC notations: their boundaries are UDC's (538.9 under 53 when 538
+    # is absent, 94(470) under 94); an untyped notation with a point is cut there only.
+    "udc_typed.ttl": """@prefix udc: <http://example.org/udc/> .
+<n5> skos:notation "5"^^udc:UDCNotation ; skos:prefLabel "Естествознание"@ru .
+<n53> skos:notation "53"^^udc:UDCNotation ; skos:prefLabel "Физика"@ru .
+<n5389> skos:notation "538.9"^^udc:UDCNotation ; skos:prefLabel "Физика конденсированного состояния"@ru .
+<n94> skos:notation "94"^^udc:UDCNotation ; skos:prefLabel "История"@ru .
+<n94470> skos:notation "94(470)"^^udc:UDCNotation ; skos:prefLabel "История России"@ru .
+<n94470x> skos:notation "94(470)\\"19\\""^^udc:UDCNotation ; skos:prefLabel "История России XX века"@ru .
+<p1> skos:notation "7"^^xsd:string ; skos:prefLabel "Семь"@ru .
+<p2> skos:notation "71.5" ; skos:prefLabel "Семьдесят один и пять"@ru .
+""",
+    # Labels with language subtags, and one class with an English label only.
+    "subtags.ttl": """@base <http://example.org/subtags/> .
+<a> skos:notation "3" ; skos:prefLabel "Drei"@de-DE, "Three"@en .
+<b> skos:notation "3.1" ; skos:prefLabel "Drei eins"@DE-at ; skos:broader <a> .
+<c> skos:notation "3.2" ; skos:prefLabel "Three two"@en ; skos:broader <a> .
+""",
+    # Collections: one with a notation is a class whose members are its see references;
+    # one without is reported.
+    "collections.ttl": """@base <http://example.org/coll/> .
+<a> skos:notation "4" ; skos:prefLabel "Четыре"@ru .
+<b> skos:notation "4.1" ; skos:prefLabel "Четыре один"@ru ; skos:broader <a> .
+<c> skos:notation "4.2" ; skos:prefLabel "Четыре два"@ru ; skos:broader <a> .
+<g> a skos:Collection ; skos:notation "4/4.2" ; skos:prefLabel "Всё о четырех"@ru ; skos:member <b>, <c> .
+<h> a skos:Collection ; skos:prefLabel "Без индекса"@ru ; skos:member <b> .
+""",
+    # A link that its notation contradicts: 62.1 lies under 62 by its notation, under 5 by
+    # its link; the link wins, and the conflict is reported. 62.21 under 62.2 by its link
+    # agrees with its notation, which implies 62.
+    "conflict.ttl": """@base <http://example.org/conflict/> .
+<a> skos:notation "5" ; skos:prefLabel "Пять"@ru .
+<b> skos:notation "62" ; skos:prefLabel "Шестьдесят два"@ru .
+<c> skos:notation "62.1" ; skos:prefLabel "Шестьдесят два один"@ru ; skos:broader <a> .
+<d> skos:notation "62.2" ; skos:prefLabel "Шестьдесят два два"@ru .
+<e> skos:notation "62.21" ; skos:prefLabel "Шестьдесят два два один"@ru ; skos:broader <d> .
+""",
+}
+
+
+def flat():
+    """2,000 classes: 40 main classes of two digits, 49 classes under each (15.66), all
+    top concepts, hierarchy by notation only, IRIs relative to @base."""
+    out = ["@base <http://example.org/flat/> .", PREFIXES.rstrip("\n"),
+           '<> a skos:ConceptScheme ; skos:prefLabel "Flache Klassifikation"@de .']
+    for main in range(10, 50):
+        out.append('<%d> skos:notation "%d" ; skos:prefLabel "Hauptklasse %d"@de ; skos:topConceptOf <> .' % (main, main, main))
+        for sub in range(1, 50):
+            n = "%d.%02d" % (main, sub)
+            out.append('<%s> skos:notation "%s" ; skos:prefLabel "Klasse %s"@de ; skos:topConceptOf <> .' % (n, n, n))
+    return "\n".join(out) + "\n"
+
+
 def main(argv):
     directory = argv[1]
+    shapes = tuple((name, PREFIXES + text) for name, text in SHAPES.items())
     for name, text in (("classification.ttl", turtle()), ("classification.rdf", rdfxml()),
-                       ("classification.mrk", marc_lines()), ("classification.xml", marcxml())):
+                       ("classification.mrk", marc_lines()), ("classification.xml", marcxml()),
+                       ("flat.ttl", flat())) + shapes:
         with open("%s/%s" % (directory, name), "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
     with open("%s/classification.mrc" % directory, "wb") as f:
