@@ -66,7 +66,7 @@ const std::vector<Command>& commands() {
         std::vector<Command> classification = classificationCommands();
         exchange.insert(exchange.end(), classification.begin(), classification.end());
         list.insert(list.begin() + 1, exchange.begin(), exchange.end());
-        for (auto group : {termCommands, formatCommands}) {
+        for (auto group : {termCommands, formatCommands, checkCommands}) {
             std::vector<Command> more = group();
             list.insert(list.end(), more.begin(), more.end());
         }
@@ -97,7 +97,8 @@ void printOverview() {
     std::printf(
         "\nEXIT STATUS\n"
         "    0 success, 1 the work failed (the message says why), 2 a wrong command line,\n"
-        "    3 import or export done but records left out (each one is named).\n");
+        "    3 import or export done but records left out (each one is named),\n"
+        "    4 check found faults.\n");
 }
 
 // Parses the command's arguments (argv[0] is the command's name) and runs it.
