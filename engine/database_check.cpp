@@ -656,13 +656,15 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
     for (int segment = 0; block != 0; ++segment) {
         if (block < 1 || position < 0 || position > kMaxSegmentPosition ||
             placeOffset(block, position) + kSegmentHeaderSize > ifpSize_) {
-            const std::string place = "block " + std::to_string(block) + " position " + std::to_string(position);
+            const bool placeable = block >= 1 && position >= 0 && position <= kMaxSegmentPosition;
+            const std::string place = "block " + std::to_string(block) + " position " + std::to_string(position) +
+                                      (placeable ? ", past the end of the postings file (" + std::to_string(ifpSize_) + " bytes)"
+                                                 : ", not a place where a segment can begin");
             if (segment == 0)
-                leafFault("its postings begin at " + place + ", not a place for a segment in the postings file");
+                leafFault("its postings begin at " + place);
             else
                 fault("segment", ".ifp", -1, 0, term,
-                      "the term " + quoted(term) + ": segment " + std::to_string(segment + 1) + " is said to begin at " +
-                          place + ", not a place for a segment in the postings file");
+                      "the term " + quoted(term) + ": segment " + std::to_string(segment + 1) + " is said to begin at " + place);
             return;
         }
         const std::int64_t at = placeOffset(block, position);

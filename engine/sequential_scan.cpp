@@ -12,7 +12,9 @@ constexpr int kMaxTag = 32767;
 }
 
 ForwardReader::ForwardReader(int fd, std::int64_t fileSize, std::size_t windowBytes)
-    : fd_(fd), fileSize_(fileSize), buffer_(windowBytes) {}
+    : fd_(fd),
+      fileSize_(fileSize),
+      buffer_(static_cast<std::size_t>(std::clamp<std::int64_t>(fileSize, 1, static_cast<std::int64_t>(windowBytes)))) {}
 
 const unsigned char* ForwardReader::view(std::int64_t offset, std::size_t n) {
     const auto size = static_cast<std::int64_t>(n);

@@ -19,7 +19,7 @@ public:
 
     ForwardReader(int fd, std::int64_t fileSize, std::size_t windowBytes = kWindowBytes);
 
-    // The bytes [offset, offset + n), n at most the window's size: a pointer valid until
+    // The bytes [offset, offset + n), n at most the window's size (the file's, when smaller): a pointer valid until
     // the next call, or null when they do not lie wholly within the file or the read
     // fails (failed() then says so).
     const unsigned char* view(std::int64_t offset, std::size_t n);
