@@ -87,6 +87,21 @@ void closeDescriptor(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
+bool syncDirectoryOf(const std::string& path) {
+    const std::string normal = normalizePath(path);
+    const std::size_t slash = normal.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : normal.substr(0, slash));
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool renameDurably(const std::string& from, const std::string& to) {
+    return ::rename(normalizePath(from).c_str(), normalizePath(to).c_str()) == 0 && syncDirectoryOf(to);
+}
+
 SharedFile::~SharedFile() { close(); }
 
 SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

@@ -30,6 +30,11 @@ std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset)
 bool readExact(int fd, void* buffer, std::size_t size, std::int64_t offset);
 bool writeExact(int fd, const void* buffer, std::size_t size, std::int64_t offset);
 void closeDescriptor(int fd);  // ignores -1
+// Renames from over to and makes the change durable: the directory that holds to is
+// synced after the rename. False (errno set) when either step fails.
+bool renameDurably(const std::string& from, const std::string& to);
+// Syncs the directory that holds path, so that names created or renamed in it last.
+bool syncDirectoryOf(const std::string& path);
 
 // Reads a whole file (found as findFileIgnoringCase does) into *text. False, with *text
 // empty, when it cannot be opened or read.

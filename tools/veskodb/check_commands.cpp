@@ -7,6 +7,7 @@
 
 #include "codepage.h"
 #include "command.h"
+#include "cross_reference_recovery.h"
 #include "database_check.h"
 
 namespace vesko::tool {
@@ -108,6 +109,35 @@ Runner declareCheck(CLI::App& app) {
     };
 }
 
+int runRecover(const std::string& db) {
+    std::unique_ptr<ProgressBar> bar;
+    auto progress = [&bar](std::int64_t done, std::int64_t total) {
+        if (!bar) bar = std::make_unique<ProgressBar>(total, "bytes");
+        if (done == total) bar->finish();
+        else bar->show(done);
+    };
+    RecoveryReport report;
+    std::string error;
+    if (!recoverCrossReference(db, progress, &report, &error)) return failure(error + "; " + db + ".xrf was left as it was");
+    for (std::int32_t mfn : report.lost)
+        std::fprintf(stderr, "veskodb: MFN %d: its record was not found; marked physically deleted\n", mfn);
+    std::fprintf(stderr,
+                 "veskodb: recovered %s.xrf: %lld records placed (%lld of them logically deleted), %lld physically "
+                 "deleted kept, %lld never written, %lld lost; passed over: %lld older copies, %lld records of a "
+                 "batch never committed, %lld unreadable bytes\n",
+                 db.c_str(), static_cast<long long>(report.placed), static_cast<long long>(report.logicallyDeleted),
+                 static_cast<long long>(report.physicallyDeleted), static_cast<long long>(report.neverWritten),
+                 static_cast<long long>(report.lost.size()), static_cast<long long>(report.olderCopies),
+                 static_cast<long long>(report.uncommitted), static_cast<long long>(report.unreadableBytes));
+    return report.lost.empty() ? kExitOk : kExitPartly;
+}
+
+Runner declareRecover(CLI::App& app) {
+    auto db = std::make_shared<std::string>();
+    app.add_option("DB", *db)->required();
+    return [db] { return runRecover(*db); };
+}
+
 }  // namespace
 
 std::vector<Command> checkCommands() {
@@ -147,6 +177,24 @@ std::vector<Command> checkCommands() {
          "    0 no fault; 4 faults were found; 1 the check could not run (the files cannot\n"
          "    be opened or read, or --deep has no index definition); 2 usage.\n",
          declareCheck},
+        {"recover", "rebuild the cross-reference file from the master file",
+         "NAME\n    veskodb recover - rebuild the cross-reference file from the master file\n\n"
+         "SYNOPSIS\n    veskodb recover DB\n\n"
+         "DESCRIPTION\n"
+         "    Walks DB.mst from front to back and gives every MFN below next_mfn the place\n"
+         "    of its newest record, the one furthest into the file (records are only ever\n"
+         "    appended). Where no record can be read the walk goes on byte by byte. Records\n"
+         "    of MFNs not below next_mfn belong to a batch that never ended, and are passed\n"
+         "    over. Logical and physical deletions are taken over from the old DB.xrf as\n"
+         "    far as it can be read; an MFN that the old file pointed to but whose record\n"
+         "    is not found is marked physically deleted and named on standard error.\n\n"
+         "    The new file is written as DB.xrf.new, synced and renamed over DB.xrf: a kill\n"
+         "    at any moment leaves the old file or the new one. Imports wait while it runs;\n"
+         "    no other program may have the database open. Run 'veskodb check DB' after it.\n\n"
+         "EXIT STATUS\n"
+         "    0 recovered; 3 recovered, but records were lost (each MFN named); 1 DB.mst\n"
+         "    cannot be read or the new file cannot be written (the old one stays); 2 usage.\n",
+         declareRecover},
     };
 }
 

@@ -82,4 +82,27 @@ TEST_F(CheckCommands, FaultsAndFailures) {
     EXPECT_EQ(veskodb("check " + db() + " --index " + path("index.txt")), 2);
 }
 
+TEST_F(CheckCommands, RecoverMendsALostCrossReferenceFile) {
+    std::string dump;
+    ASSERT_EQ(veskodb("dump " + db(), &dump), 0);
+    ASSERT_EQ(veskodb("delete " + db() + " 2"), 0);
+    std::filesystem::resize_file(db() + ".xrf", 8);  // the pointers of MFN 2 and 3 gone
+    std::string out;
+    EXPECT_EQ(veskodb("check " + db(), &out), 4);
+    EXPECT_NE(out.find("xrf-pointer-lost"), std::string::npos) << out;
+
+    ASSERT_EQ(veskodb("recover " + db(), &out, true), 0) << out;
+    EXPECT_EQ(out, "veskodb: recovered " + db() +
+                       ".xrf: 3 records placed (0 of them logically deleted), 0 physically deleted kept, 0 never "
+                       "written, 0 lost; passed over: 0 older copies, 0 records of a batch never committed, 0 "
+                       "unreadable bytes\n");
+    EXPECT_EQ(veskodb("check " + db() + " --deep --index " + path("index.txt"), &out), 0) << out;
+    std::string after;
+    ASSERT_EQ(veskodb("dump " + db(), &after), 0);
+    EXPECT_EQ(after, dump);  // the deletion went with the lost pointers
+
+    EXPECT_EQ(veskodb("recover " + path("absent"), &out, true), 1);
+    EXPECT_NE(out.find("cannot open"), std::string::npos);
+}
+
 }  // namespace
