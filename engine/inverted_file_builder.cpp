@@ -360,6 +360,11 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
             break;
         }
     }
+    // The renames last once the directory is on disk; the files were synced before.
+    if (swapped && !syncDirectoryOf(path + kExtensions[0])) {
+        *error = "cannot sync the directory of " + path;
+        swapped = false;
+    }
     lock.reset();
     closeDescriptor(oldCnt);
     if (!swapped) removeTemporary();
