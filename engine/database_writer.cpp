@@ -111,7 +111,13 @@ bool DatabaseWriter::begin(std::string* error) {
     // The block that holds the next MFN's pointer, as it is now (zeros past the file).
     xrfBlockBase_ = (xrfPointerOffset(nextMfn_) / kBlockSize) * kBlockSize;
     xrfPending_.assign(kBlockSize, '\0');
-    if (xrf_.readAt(xrfPending_.data(), kBlockSize, xrfBlockBase_) <= 0)
+    const std::int64_t got = xrf_.readAt(xrfPending_.data(), kBlockSize, xrfBlockBase_);
+    if (got < 0) {
+        nextMfnLock_.reset();
+        *error = "cannot read the cross-reference file";
+        return false;
+    }
+    if (got == 0)
         putI32(reinterpret_cast<unsigned char*>(xrfPending_.data()), static_cast<std::int32_t>(xrfBlockBase_ / kBlockSize + 1));
     xrfOriginalBlock_ = xrfPending_;
     xrfOriginalBase_ = xrfBlockBase_;
@@ -198,6 +204,16 @@ bool DatabaseWriter::commit(std::string* error) {
 
 void DatabaseWriter::rollback() {
     if (!inBatch_) return;
+    // A commit that failed after writing next_mfn may have moved it: it goes back first,
+    // and the records stay where they are when it cannot (then they are all there, though
+    // the batch was reported failed).
+    unsigned char next[4];
+    putI32(next, committedNextMfn_);
+    if (!mst_.writeExact(next, sizeof next, kControlNextMfn)) {
+        inBatch_ = false;
+        nextMfnLock_.reset();
+        return;
+    }
     mst_.truncate(mstStart_);
     xrf_.truncate(xrfStart_);
     // The pointers the batch wrote into the file's last block lie beyond next_mfn, where

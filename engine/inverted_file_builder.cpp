@@ -354,7 +354,7 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
     for (int i : {1, 2, 3, 4, 5, 0}) {
         std::string target = findFileIgnoringCase(path + kExtensions[i]);
         if (target.empty()) target = normalizePath(path + kExtensions[i]);
-        if (std::rename(normalizePath(temporary[i]).c_str(), target.c_str()) != 0) {
+        if (!renameFile(temporary[i], target)) {
             *error = "cannot rename " + temporary[i] + " to " + target;
             swapped = false;
             break;

@@ -40,6 +40,20 @@ bool syncDirectoryOf(const std::string& path);
 // empty, when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::string* text);
 
+// Renames from over to (no sync). False (errno set) when it fails.
+bool renameFile(const std::string& from, const std::string& to);
+
+// Injected I/O faults, for the tests: a process-wide counter of the file operations that
+// go through this file's functions (reads, writes, syncs, renames). Inert until armed;
+// once armed, the nth counted operation and every one after it fail with the error given
+// (as a full disk or a failed device stays so), until disarmed.
+namespace injected_faults {
+void arm(std::int64_t nth, int error);
+void disarm();
+std::int64_t counted();  // operations counted since arm()
+bool fired();            // whether one has failed since arm()
+}  // namespace injected_faults
+
 // An owned descriptor.
 class SharedFile {
 public:
