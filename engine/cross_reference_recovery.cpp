@@ -29,6 +29,12 @@ bool recoverCrossReference(const std::string& path, const std::function<void(std
         *error = path + ".mst: next_mfn is " + std::to_string(nextMfn) + "; set it first (it must be above every MFN)";
         return false;
     }
+    // Every record takes a leader at least: more MFNs than that is a damaged next_mfn.
+    if (nextMfn - 1 > (mstSize - kControlSize) / kLeaderSize + 1) {
+        *error = path + ".mst: next_mfn " + std::to_string(nextMfn) + " is more than the master file's " +
+                 std::to_string(mstSize) + " bytes can hold records for; set it first";
+        return false;
+    }
     const auto records = static_cast<std::size_t>(nextMfn - 1);
 
     // The old pointers, as far as they can be read: their deletion marks are kept.

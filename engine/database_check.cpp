@@ -168,7 +168,8 @@ private:
         bool deleted;
     };
     std::vector<Reached> reached_;
-    std::vector<bool> neverWritten_;  // per MFN from 1
+    std::vector<bool> neverWritten_;  // per MFN from 1, of the pointers the file holds
+    std::int64_t pointersWalked_ = 0;
 
     std::vector<TermEntry> terms_;
     std::int64_t ifpSize_ = 0;
@@ -232,7 +233,11 @@ bool Checker::readCrossReference(std::string* error) {
     if (xrfSize_ % kBlockSize != 0)
         fault("xrf-size", ".xrf", xrfSize_, 0, "",
               "the cross-reference file holds " + std::to_string(xrfSize_) + " bytes, not whole blocks of 512");
-    const std::int64_t records = nextMfn_ - 1;
+    // MFNs past the file's last pointer never got one: they are counted, not walked (a
+    // damaged next_mfn may claim two thousand million of them).
+    const std::int64_t records = std::min<std::int64_t>(nextMfn_ - 1, (xrfSize_ / kBlockSize + 1) * kPointersPerBlock);
+    report_->counts.neverWritten += nextMfn_ - 1 - records;
+    pointersWalked_ = records;
     neverWritten_.assign(static_cast<std::size_t>(records), false);
     reached_.reserve(static_cast<std::size_t>(records));
     ForwardReader xrf(xrf_.descriptor(), xrfSize_);
@@ -381,11 +386,12 @@ void Checker::walkUnreachable(std::int64_t from, std::int64_t to) {
         }
         ++counts.unreachableRecords;
         counts.unreachableBytes += record.length;
-        if (record.mfn < nextMfn_ && neverWritten_[static_cast<std::size_t>(record.mfn - 1)]) {
+        if (record.mfn < nextMfn_ &&
+            (record.mfn > pointersWalked_ || neverWritten_[static_cast<std::size_t>(record.mfn - 1)])) {
             fault("xrf-pointer-lost", ".xrf", xrfPointerOffset(record.mfn), record.mfn, "",
                   "MFN " + std::to_string(record.mfn) + " has no pointer, but a record of it lies at byte " +
                       std::to_string(at) + " of the master file (veskodb recover places it)");
-            neverWritten_[static_cast<std::size_t>(record.mfn - 1)] = false;  // named once
+            if (record.mfn <= pointersWalked_) neverWritten_[static_cast<std::size_t>(record.mfn - 1)] = false;  // named once
         }
         at += record.length;
     }
