@@ -1,5 +1,7 @@
 #include "database_writer.h"
 
+#include <algorithm>
+
 #include "mst_layout.h"
 
 namespace vesko {
@@ -109,9 +111,20 @@ bool DatabaseWriter::begin(std::string* error) {
     // The block that holds the next MFN's pointer, as it is now (zeros past the file).
     xrfBlockBase_ = (xrfPointerOffset(nextMfn_) / kBlockSize) * kBlockSize;
     xrfPending_.assign(kBlockSize, '\0');
-    if (xrf_.readAt(xrfPending_.data(), kBlockSize, xrfBlockBase_) <= 0)
+    const std::int64_t got = xrf_.readAt(xrfPending_.data(), kBlockSize, xrfBlockBase_);
+    if (got < 0) {
+        nextMfnLock_.reset();
+        *error = "cannot read the cross-reference file";
+        return false;
+    }
+    if (got == 0)
         putI32(reinterpret_cast<unsigned char*>(xrfPending_.data()), static_cast<std::int32_t>(xrfBlockBase_ / kBlockSize + 1));
     xrfOriginalBlock_ = xrfPending_;
+    xrfOriginalBase_ = xrfBlockBase_;
+    // Pointers of MFNs below next_mfn are never written by the batch: other processes
+    // may delete and undelete them meanwhile. A block new to the file is written whole,
+    // with its leading number.
+    xrfFirstWrite_ = xrfBlockBase_ < xrfStart_ ? xrfPointerOffset(nextMfn_) : xrfBlockBase_;
     inBatch_ = true;
     return true;
 }
@@ -151,8 +164,10 @@ bool DatabaseWriter::append(const Record& record, std::string* error) {
 }
 
 bool DatabaseWriter::flush(std::string* error) {
+    const std::int64_t xrfFrom = std::max(xrfBlockBase_, xrfFirstWrite_);
     if (!mst_.writeExact(mstPending_.data(), mstPending_.size(), mstWriteAt_) ||
-        !xrf_.writeExact(xrfPending_.data(), xrfPending_.size(), xrfBlockBase_)) {
+        !xrf_.writeExact(xrfPending_.data() + (xrfFrom - xrfBlockBase_),
+                         xrfPending_.size() - static_cast<std::size_t>(xrfFrom - xrfBlockBase_), xrfFrom)) {
         *error = "cannot write the database files";
         return false;
     }
@@ -174,7 +189,9 @@ bool DatabaseWriter::commit(std::string* error) {
     unsigned char next[4];
     putI32(next, nextMfn_);
     // next_mfn is the commit point: until it moves, the new records lie beyond the range.
-    if (!mst_.sync() || !xrf_.sync() || !mst_.writeExact(next, sizeof next, kControlNextMfn)) {
+    // The records and pointers are on disk before it moves, and it is on disk before
+    // commit() says so.
+    if (!mst_.sync() || !xrf_.sync() || !mst_.writeExact(next, sizeof next, kControlNextMfn) || !mst_.sync()) {
         *error = "cannot write the control record";
         rollback();
         return false;
@@ -187,12 +204,24 @@ bool DatabaseWriter::commit(std::string* error) {
 
 void DatabaseWriter::rollback() {
     if (!inBatch_) return;
+    // A commit that failed after writing next_mfn may have moved it: it goes back first,
+    // and the records stay where they are when it cannot (then they are all there, though
+    // the batch was reported failed).
+    unsigned char next[4];
+    putI32(next, committedNextMfn_);
+    if (!mst_.writeExact(next, sizeof next, kControlNextMfn)) {
+        inBatch_ = false;
+        nextMfnLock_.reset();
+        return;
+    }
     mst_.truncate(mstStart_);
     xrf_.truncate(xrfStart_);
-    std::int64_t originalBlock = (xrfPointerOffset(committedNextMfn_) / kBlockSize) * kBlockSize;
-    if (originalBlock < xrfStart_)
-        xrf_.writeExact(xrfOriginalBlock_.data(), static_cast<std::size_t>(std::min<std::int64_t>(kBlockSize, xrfStart_ - originalBlock)),
-                        originalBlock);
+    // The pointers the batch wrote into the file's last block lie beyond next_mfn, where
+    // no reader looks; they go back to what they were all the same.
+    if (xrfFirstWrite_ < xrfStart_)
+        xrf_.writeExact(xrfOriginalBlock_.data() + (xrfFirstWrite_ - xrfOriginalBase_),
+                        static_cast<std::size_t>(std::min(xrfOriginalBase_ + kBlockSize, xrfStart_) - xrfFirstWrite_),
+                        xrfFirstWrite_);
     mstPending_.clear();
     xrfPending_.clear();
     nextMfn_ = committedNextMfn_;

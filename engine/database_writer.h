@@ -40,7 +40,9 @@ public:
     // the database as it was; rollback() (or a writer destroyed before commit) cuts the
     // files back to their sizes at begin(). From begin() to commit() or rollback() the
     // writer holds an OS lock on next_mfn: other writers (and isissetmaxmfn) wait, so
-    // two processes never append at the same place.
+    // two processes never append at the same place. The batch never writes the pointers
+    // of MFNs below next_mfn, so deletions done meanwhile stay. When commit() returns
+    // true, the records, their pointers and next_mfn are on disk (synced).
     bool begin(std::string* error);
     // Appends record as MFN nextMfn(); false (with error) when it does not fit the
     // readers' areas or would lie beyond what a cross-reference pointer addresses.
@@ -65,6 +67,8 @@ private:
     std::int64_t xrfBlockBase_ = 0;  // byte offset of the first block in xrfPending_
     std::string xrfPending_;        // whole cross-reference blocks from xrfBlockBase_ on
     std::string xrfOriginalBlock_;  // the last block as it was at begin(), for rollback
+    std::int64_t xrfOriginalBase_ = 0;
+    std::int64_t xrfFirstWrite_ = 0;  // the first byte of the cross-reference file the batch writes
 };
 
 }  // namespace vesko

@@ -242,14 +242,9 @@ std::uint64_t InvertedFileBuilder::postingCount() const {
     return n;
 }
 
-bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
-    if (options_.shortOrder < 1 || options_.shortOrder > kMaxShortOrder || options_.longOrder < 1 ||
-        options_.longOrder > kMaxLongOrder || options_.segmentSize < 1) {
-        *error = "orders must be 1 to 18 (short terms) and 1 to 7 (long terms), and segments hold 1 posting or more";
-        return false;
-    }
-    std::vector<const std::string*> terms;
-    terms.reserve(postings_.size());
+bool InvertedFileBuilder::sortTerms(std::vector<const std::string*>* terms, std::string* error) {
+    terms->clear();
+    terms->reserve(postings_.size());
     for (auto& [term, list] : postings_) {
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
@@ -257,9 +252,20 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
             *error = "the term \"" + dosToUtf8(term) + "\" has more postings than a segment header counts";
             return false;
         }
-        terms.push_back(&term);
+        terms->push_back(&term);
     }
-    std::sort(terms.begin(), terms.end(), [](const std::string* a, const std::string* b) { return paddedLess(*a, *b); });
+    std::sort(terms->begin(), terms->end(), [](const std::string* a, const std::string* b) { return paddedLess(*a, *b); });
+    return true;
+}
+
+bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
+    if (options_.shortOrder < 1 || options_.shortOrder > kMaxShortOrder || options_.longOrder < 1 ||
+        options_.longOrder > kMaxLongOrder || options_.segmentSize < 1) {
+        *error = "orders must be 1 to 18 (short terms) and 1 to 7 (long terms), and segments hold 1 posting or more";
+        return false;
+    }
+    std::vector<const std::string*> terms;
+    if (!sortTerms(&terms, error)) return false;
 
     std::string temporary[6];
     for (int i = 0; i < 6; ++i) temporary[i] = path + kExtensions[i] + kTemporarySuffix;
@@ -348,11 +354,16 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
     for (int i : {1, 2, 3, 4, 5, 0}) {
         std::string target = findFileIgnoringCase(path + kExtensions[i]);
         if (target.empty()) target = normalizePath(path + kExtensions[i]);
-        if (std::rename(normalizePath(temporary[i]).c_str(), target.c_str()) != 0) {
+        if (!renameFile(temporary[i], target)) {
             *error = "cannot rename " + temporary[i] + " to " + target;
             swapped = false;
             break;
         }
+    }
+    // The renames last once the directory is on disk; the files were synced before.
+    if (swapped && !syncDirectoryOf(path + kExtensions[0])) {
+        *error = "cannot sync the directory of " + path;
+        swapped = false;
     }
     lock.reset();
     closeDescriptor(oldCnt);

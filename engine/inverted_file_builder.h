@@ -47,6 +47,14 @@ public:
     // the old files then stay as they were.
     bool write(const std::string& path, std::string* error);
 
+    // Sorts each term's postings, drops those added twice, and gives the terms in
+    // dictionary order (as keys padded with blanks); false (with error) when a term has
+    // more postings than a segment header counts. write() begins with this.
+    bool sortTerms(std::vector<const std::string*>* terms, std::string* error);
+    // The postings of a term that sortTerms() gave, packed as the big-endian value of
+    // their 8 bytes (MFN, tag, occurrence, word number from the highest bits down).
+    const std::vector<std::uint64_t>& postingsOf(const std::string& term) const { return postings_.at(term); }
+
     std::size_t termCount() const { return postings_.size(); }
     // Postings added so far; after write() without those added twice.
     std::uint64_t postingCount() const;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "byte_range_lock.h"
 #include "codepage.h"
 #include "export_guard.h"
 #include "message.h"
@@ -59,9 +60,14 @@ std::int32_t locateRecord(MstHandle* h, std::int32_t mfn, bool* logicallyDeleted
 
 // Everything is read and checked in a local buffer first, so a refused record leaves
 // the areas as they were.
+// The reads run under a shared lock on the bytes a record can take, so that a record
+// rewritten meanwhile (isisrecreplace holds an exclusive lock on it) is read whole, old
+// or new, never a mix.
 std::int32_t readRecordAt(MstHandle* h, std::int64_t position, RecordTarget target, const SplitRecord* into) {
     const int room = target == RecordTarget::ReferenceArea ? kReferenceRoom : kMaxRecordSize;
     unsigned char buffer[kMaxRecordSize];
+    ByteRangeLock reading(h->mst_file, position, kMaxRecordSize, ByteRangeLock::Kind::Shared);
+    if (!reading.held()) return VESKO_IO_ERROR;
     std::int64_t have = readAt(h->mst_file, buffer, kFirstReadSize, position);
     if (have < kLeaderSize) return VESKO_IO_ERROR;
 

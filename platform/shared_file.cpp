@@ -6,10 +6,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
 namespace vesko {
+
+namespace injected_faults {
+namespace {
+std::atomic<bool> armed{false};
+std::atomic<std::int64_t> count{0}, failAt{0};
+std::atomic<int> failWith{0};
+std::atomic<bool> failed{false};
+}  // namespace
+
+void arm(std::int64_t nth, int error) {
+    count = 0;
+    failAt = nth;
+    failWith = error;
+    failed = false;
+    armed = true;
+}
+void disarm() { armed = false; }
+std::int64_t counted() { return count; }
+bool fired() { return failed; }
+
+namespace {
+// True (errno set) when the operation about to be done is to fail.
+bool strikes() {
+    if (!armed.load(std::memory_order_relaxed)) return false;
+    if (++count < failAt) return false;
+    failed = true;
+    errno = failWith;
+    return true;
+}
+}  // namespace
+}  // namespace injected_faults
+
+using injected_faults::strikes;
 
 std::string normalizePath(const std::string& path) {
     std::string out = path;
@@ -51,7 +85,7 @@ int openShared(const std::string& path, FileAccess access) {
 }
 
 std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset) {
-    if (offset < 0) return -1;
+    if (offset < 0 || strikes()) return -1;
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done, offset + static_cast<std::int64_t>(done));
@@ -70,7 +104,7 @@ bool readExact(int fd, void* buffer, std::size_t size, std::int64_t offset) {
 }
 
 bool writeExact(int fd, const void* buffer, std::size_t size, std::int64_t offset) {
-    if (offset < 0) return false;
+    if (offset < 0 || strikes()) return false;
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::pwrite(fd, static_cast<const char*>(buffer) + done, size - done, offset + static_cast<std::int64_t>(done));
@@ -86,6 +120,24 @@ bool writeExact(int fd, const void* buffer, std::size_t size, std::int64_t offse
 void closeDescriptor(int fd) {
     if (fd >= 0) ::close(fd);
 }
+
+bool syncDirectoryOf(const std::string& path) {
+    const std::string normal = normalizePath(path);
+    const std::size_t slash = normal.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : normal.substr(0, slash));
+    if (strikes()) return false;
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return !strikes() && ::rename(normalizePath(from).c_str(), normalizePath(to).c_str()) == 0;
+}
+
+bool renameDurably(const std::string& from, const std::string& to) { return renameFile(from, to) && syncDirectoryOf(to); }
 
 SharedFile::~SharedFile() { close(); }
 
@@ -124,7 +176,7 @@ std::int64_t SharedFile::size() const {
 
 bool SharedFile::truncate(std::int64_t size) const { return ::ftruncate(fd_, size) == 0; }
 
-bool SharedFile::sync() const { return ::fsync(fd_) == 0; }
+bool SharedFile::sync() const { return !strikes() && ::fsync(fd_) == 0; }
 
 bool readWholeFile(const std::string& path, std::string* text) {
     text->clear();

@@ -30,10 +30,29 @@ std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset)
 bool readExact(int fd, void* buffer, std::size_t size, std::int64_t offset);
 bool writeExact(int fd, const void* buffer, std::size_t size, std::int64_t offset);
 void closeDescriptor(int fd);  // ignores -1
+// Renames from over to and makes the change durable: the directory that holds to is
+// synced after the rename. False (errno set) when either step fails.
+bool renameDurably(const std::string& from, const std::string& to);
+// Syncs the directory that holds path, so that names created or renamed in it last.
+bool syncDirectoryOf(const std::string& path);
 
 // Reads a whole file (found as findFileIgnoringCase does) into *text. False, with *text
 // empty, when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::string* text);
+
+// Renames from over to (no sync). False (errno set) when it fails.
+bool renameFile(const std::string& from, const std::string& to);
+
+// Injected I/O faults, for the tests: a process-wide counter of the file operations that
+// go through this file's functions (reads, writes, syncs, renames). Inert until armed;
+// once armed, the nth counted operation and every one after it fail with the error given
+// (as a full disk or a failed device stays so), until disarmed.
+namespace injected_faults {
+void arm(std::int64_t nth, int error);
+void disarm();
+std::int64_t counted();  // operations counted since arm()
+bool fired();            // whether one has failed since arm()
+}  // namespace injected_faults
 
 // An owned descriptor.
 class SharedFile {

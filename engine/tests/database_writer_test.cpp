@@ -86,6 +86,38 @@ TEST(DatabaseWriter, RollbackLeavesTheFilesAsTheyWere) {
     EXPECT_EQ(fileBytes(db + ".xrf"), xrfBefore);
 }
 
+// Deletions of committed records while a batch appends stay, whether the batch commits
+// (with flushes in between) or is rolled back.
+TEST(DatabaseWriter, BatchesKeepDeletionsDoneMeanwhile) {
+    for (bool commit : {true, false}) {
+        TempDir dir;
+        std::string db = dir.path("db");
+        vesko::test::writeDatabase(db, std::vector<vesko::Record>(3, vesko::test::makeRecord({{1, "keep"}})));
+        std::string error;
+        vesko::DatabaseWriter writer;
+        ASSERT_TRUE(writer.open(db, &error));
+        ASSERT_TRUE(writer.begin(&error));
+        vesko::test::MstPtr h(isisinitmst(db.c_str(), 2));
+        for (int i = 0; i < 20000; ++i) {
+            ASSERT_TRUE(writer.append(vesko::test::makeRecord({{1, "new record of some length"}}), &error));
+            if (i == 10) {
+                ASSERT_EQ(isisdelete(h.get(), 2), 0);
+            }
+            if (i == 15000) {
+                ASSERT_EQ(isisdelete(h.get(), 3), 0);  // after a flush
+            }
+        }
+        if (commit)
+            ASSERT_TRUE(writer.commit(&error)) << error;
+        else
+            writer.rollback();
+        EXPECT_EQ(isisrecord(h.get(), 1), VESKO_OK);
+        EXPECT_EQ(isisrecord(h.get(), 2), VESKO_LOGICALLY_DELETED);
+        EXPECT_EQ(isisrecord(h.get(), 3), VESKO_LOGICALLY_DELETED);
+        EXPECT_EQ(isismaxmfn(h.get()), commit ? 20004 : 4);
+    }
+}
+
 TEST(DatabaseWriter, RefusesRecordsBeyondWhatPointersAddress) {
     TempDir dir;
     std::string db = dir.path("db");

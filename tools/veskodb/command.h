@@ -22,6 +22,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the work could not be done (bad data, file errors)
 constexpr int kExitUsage = 2;   // the command line was wrong
 constexpr int kExitPartly = 3;  // done, but records were left out (each one named)
+constexpr int kExitFaults = 4;  // check found faults
 
 // Runs a command once the parser has filled what its declaration bound.
 using Runner = std::function<int()>;
@@ -68,5 +69,6 @@ std::vector<Command> classificationCommands();
 std::vector<Command> explainCommands();
 std::vector<Command> termCommands();
 std::vector<Command> formatCommands();
+std::vector<Command> checkCommands();
 
 }  // namespace vesko::tool

@@ -68,7 +68,7 @@ const std::vector<Command>& commands() {
         classification.insert(classification.end(), explain.begin(), explain.end());
         exchange.insert(exchange.end(), classification.begin(), classification.end());
         list.insert(list.begin() + 1, exchange.begin(), exchange.end());
-        for (auto group : {termCommands, formatCommands}) {
+        for (auto group : {termCommands, formatCommands, checkCommands}) {
             std::vector<Command> more = group();
             list.insert(list.end(), more.begin(), more.end());
         }
@@ -100,7 +100,8 @@ void printOverview() {
         "\nEXIT STATUS\n"
         "    0 success, 1 the work failed (the message says why), 2 a wrong command line,\n"
         "    3 import or export done but records left out (each one is named); for explain,\n"
-        "    a number with a syntax error or a part that the database does not hold.\n");
+        "    a number with a syntax error or a part that the database does not hold,\n"
+        "    4 check found faults.\n");
 }
 
 // Parses the command's arguments (argv[0] is the command's name) and runs it.
