@@ -113,11 +113,6 @@ std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& 
 
 std::string noteField(const std::string& note) { return note.empty() ? note : " (" + note + ")"; }
 
-std::string noteOfField(const std::string& field) {
-    if (field.size() >= 3 && field.compare(0, 2, " (") == 0 && field.back() == ')') return field.substr(2, field.size() - 3);
-    return field;
-}
-
 Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, Report* report) {
     Layout layout;
     auto to866 = [&](const std::string& utf8, const std::string& where) {

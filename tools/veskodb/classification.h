@@ -109,8 +109,7 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
 std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& labels, const std::string& language,
                         bool* fallback);
 
-// The field 5 that holds a note, and the note that a field 5 holds.
+// The field 5 that holds a note (skos_export.h reads the note back: noteOfField).
 std::string noteField(const std::string& note);
-std::string noteOfField(const std::string& field);
 
 }  // namespace vesko::classification
