@@ -59,7 +59,15 @@ ClassificationReader::Found ClassificationReader::lookUpParent(std::string_view 
 }
 
 std::vector<int32_t> ClassificationReader::indexPostings(std::string_view notation) const {
-    const std::string key = "U=" + toDatabase(notation);
+    return postingsOf("U=", notation);
+}
+
+std::vector<int32_t> ClassificationReader::parentPostings(std::string_view notation) const {
+    return postingsOf("D=", notation);
+}
+
+std::vector<int32_t> ClassificationReader::postingsOf(std::string_view prefix, std::string_view notation) const {
+    const std::string key = std::string(prefix) + toDatabase(notation);
     if (key.size() >= ISIS_TERM_SIZE) return {};  // longer than a term key holds
     char term[ISIS_TERM_SIZE] = {};
     std::memcpy(term, key.data(), key.size());

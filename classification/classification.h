@@ -77,6 +77,8 @@ public:
     // the other look-ups this one takes no other term: when the look-up lands on the next
     // term in key order, it gives none.
     std::vector<int32_t> indexPostings(std::string_view notation) const;
+    // The same for notation's "D=" term: the MFNs of every class that names it in field 12.
+    std::vector<int32_t> parentPostings(std::string_view notation) const;
     // False for a notation that no term key can hold.
     static bool fitsKey(std::string_view notation) { return notation.size() <= kMaxNotationLength; }
 
@@ -137,6 +139,7 @@ public:
 private:
     // Looks up the key in a term record of 31 bytes (which the library overwrites).
     Found lookUp(char* termRecord) const;
+    std::vector<int32_t> postingsOf(std::string_view prefix, std::string_view notation) const;
     // Whether field tag of the node's record counts for its marker (see nodeMarker).
     bool nodeFieldCounts(int tag, bool atExpansion) const;
     bool entryFieldCounts(int tag, std::string_view entryNotation) const;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev python3 qt6-base-dev fonts-liberation libcli11-dev yaz pkgconf libraptor2-dev libxml2-dev raptor2-utils libboost-dev nlohmann-json3-dev)
 # The web server's tests (./test.sh): a real browser, its driver, and nginx in front of
 # two servers.
-if [ "${1:-}" = "--test" ]; then packages+=(chromium chromium-driver python3-selenium nginx curl); fi
+if [ "${1:-}" = "--test" ]; then packages+=(chromium chromium-driver python3-selenium python3-yaml nginx curl); fi
 if [ "${1:-}" = "--bench" ]; then packages+=(libxapian-dev libstemmer-dev hunspell-ru wrk nginx procps); fi
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 # The Debian package (./package.sh): CPack's dependency finding and lintian.

@@ -33,11 +33,42 @@ namespace {
 constexpr int kMaxDepth = 64;
 // How often a running search looks at its client and its time.
 constexpr auto kSearchPollInterval = std::chrono::milliseconds(1);
+// The fields of a class record that its SKOS is made of.
+constexpr int kSkosTags[] = {2, 3, 4, 5, 10, 11, 12};
 // The messages of the operator words that the query builder puts into its description.
 constexpr int kFirstOperatorMessage = 37;
 
 std::string utf8(std::string_view windowText) { return veskoudc::fromWindowText(windowText).toStdString(); }
 std::string windowText(const std::string& utf8Text) { return veskoudc::toWindowText(QString::fromStdString(utf8Text)); }
+
+// The right-truncated terms of a query in the query language, each without its "$":
+// K=ФИЗ$ and "T=A B"$. A bare term runs up to a blank or a sign, a quoted one to its
+// closing quote. The search lines that the query builder makes ("K=ФИЗ$", the "$" within
+// the quotes) are read the same way.
+std::vector<std::string> truncatedTerms(std::string_view query) {
+    static constexpr std::string_view kSigns = "+*^()\"";
+    std::vector<std::string> terms;
+    std::size_t i = 0;
+    while (i < query.size()) {
+        if (query[i] == '"') {
+            const std::size_t close = query.find('"', i + 1);
+            if (close == std::string_view::npos) break;  // the search refuses it as malformed
+            const std::string_view term = query.substr(i + 1, close - i - 1);
+            if (close + 1 < query.size() && query[close + 1] == '$') terms.emplace_back(term);
+            else if (term.ends_with('$')) terms.emplace_back(term.substr(0, term.size() - 1));
+            i = close + 1;
+        } else if (query[i] == ' ' || kSigns.find(query[i]) != std::string_view::npos) {
+            ++i;
+        } else {
+            std::size_t end = i;
+            while (end < query.size() && query[end] != ' ' && kSigns.find(query[end]) == std::string_view::npos) ++end;
+            const std::string_view term = query.substr(i, end - i);
+            if (term.ends_with('$')) terms.emplace_back(term.substr(0, term.size() - 1));
+            i = end;
+        }
+    }
+    return terms;
+}
 
 std::string directoryWithSlash(std::string directory) {
     if (!directory.empty() && directory.back() != '/') directory += '/';
@@ -51,6 +82,21 @@ struct Catalogue::State {
     veskoudc::Databases databases;
     veskoudc::SearchTypeList searchTypes;
     std::string version;
+
+    // Whether one of the truncated terms (window text) stands for more than limit terms
+    // of the dictionary: the dictionary pager, asked for one row more than limit, fills
+    // its last row only then.
+    bool expandsBeyond(const std::vector<std::string>& truncated, std::size_t limit) {
+        for (const std::string& term : truncated) {
+            veskoudc::LibraryTermSlot slot(databases.space1);
+            veskoudc::DictionaryPager pager(slot, settings.conversionSwitch);
+            pager.setRowCount(static_cast<int>(limit + 1));
+            pager.setSearchType(veskoudc::upperKey(term), {});
+            pager.refill({});
+            if (pager.rows().back().filled) return true;
+        }
+        return false;
+    }
 
     ClassificationReader reader() const { return ClassificationReader(databases.space1, settings); }
 
@@ -313,6 +359,39 @@ std::optional<std::vector<ClassItem>> Catalogue::children(const std::string& not
     return state_->nodes(notations, offset, limit);
 }
 
+std::optional<ClassRecord> Catalogue::classRecord(const std::string& notation) {
+    std::lock_guard lock(coreLock_);
+    const int32_t mfn = state_->classMfn(windowText(notation));
+    if (mfn == 0) return std::nullopt;
+    const ClassificationReader r = state_->reader();
+    auto fieldText = [&r](int tag, int occurrence) {
+        return utf8(r.toWindow(r.field(ClassificationReader::RecordShelf, tag, occurrence)));
+    };
+    ClassRecord record;
+    r.readRecord(ClassificationReader::RecordShelf, mfn);
+    const std::string own = r.notation(ClassificationReader::RecordShelf);
+    const std::string ownText = fieldText(ClassificationReader::NotationTag, 1);
+    for (const int tag : kSkosTags) {
+        const int count = r.occurrences(ClassificationReader::RecordShelf, tag);
+        for (int occurrence = 1; occurrence <= count; ++occurrence) record.fields.emplace_back(tag, fieldText(tag, occurrence));
+    }
+    // The root is no class of the scheme: its subordinates are top concepts instead.
+    for (const int32_t superior : r.parentPostings(own)) {
+        if (!r.readRecord(ClassificationReader::RecordShelf, superior)) continue;
+        std::string superiorNotation = fieldText(ClassificationReader::NotationTag, 1);
+        if (superiorNotation != ".") record.superiors.push_back(std::move(superiorNotation));
+    }
+    // A top class is one that the root's field 12 names, as the export reads it.
+    const ClassificationReader::Found root = r.lookUpRoot();
+    if (root.found() && root.key.compare(0, 3, "U=.") == 0 && r.readRecord(ClassificationReader::RecordShelf, root.mfn)) {
+        const int count = r.occurrences(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag);
+        for (int occurrence = 1; occurrence <= count && !record.top; ++occurrence) {
+            record.top = fieldText(ClassificationReader::SubordinateTag, occurrence) == ownText;
+        }
+    }
+    return record;
+}
+
 std::optional<std::vector<ClassItem>> Catalogue::ancestors(const std::string& notation) {
     std::lock_guard lock(coreLock_);
     const int32_t mfn = state_->classMfn(windowText(notation));
@@ -331,13 +410,17 @@ std::optional<std::vector<ClassItem>> Catalogue::ancestors(const std::string& no
 }
 
 SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::size_t offset, std::size_t limit,
-                                const std::function<bool()>& stillWanted, std::chrono::milliseconds timeLimit) {
+                                const std::function<bool()>& stillWanted, SearchBounds bounds) {
     SearchOutcome outcome;
     std::vector<int32_t> mfns;
     if (type == SearchType::Query) {
         // The query language of the database library: one call, bounded by the caller's
         // limits on the query's length.
         std::lock_guard lock(coreLock_);
+        if (state_->expandsBeyond(truncatedTerms(windowText(text)), bounds.expansions)) {
+            outcome.status = SearchOutcome::Status::TooBroad;
+            return outcome;
+        }
         const std::string query = veskoudc::toDatabaseText(windowText(text), state_->settings.conversionSwitch);
         int32_t header[ISIS_SEARCH_HEADER_SIZE / 4] = {};
         const int32_t found = IsisSrcSearch(state_->databases.space1, 0, query.c_str(), header);
@@ -380,13 +463,21 @@ SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::s
                 input.wordForms = &*wordForms;
             }
             const veskoudc::BuiltQuery query = veskoudc::buildQuery(input);
+            std::vector<std::string> expanded;
+            for (const veskoudc::SearchLine& line : query.lines) {
+                for (std::string& term : truncatedTerms(line.text)) expanded.push_back(std::move(term));
+            }
+            if (state_->expandsBeyond(expanded, bounds.expansions)) {
+                outcome.status = SearchOutcome::Status::TooBroad;
+                return outcome;
+            }
             for (const veskoudc::SearchLine& line : query.lines) run.addLine(line.text);
             const veskoudc::CatalogueEntry& searched = state_->databases.catalogue.front();
             run.setPathStem(searched.invertedDirectory + searched.name);
             run.setOperator(veskoudc::SearchRun::And);
         }
         // The run's workers read the inverted file themselves: no lock while they run.
-        const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+        const auto deadline = std::chrono::steady_clock::now() + bounds.time;
         veskoudc::SearchRun::State state = run.start();
         bool stopped = false;
         while (state == veskoudc::SearchRun::State::Running) {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veskoweb {
@@ -47,10 +48,20 @@ struct ClassView {
     std::vector<std::string> contents;  // lines of the display format's output
 };
 
+// A class as its SKOS is written: the fields that the mapping reads (UTF-8, subfields
+// marked as stored), the notations of every class that names it in field 12, and
+// whether the root names it.
+struct ClassRecord {
+    std::vector<std::pair<int, std::string>> fields;
+    std::vector<std::string> superiors;
+    bool top = false;
+};
+
 enum class SearchType { Keyword, Notation, Query };
 
 struct SearchOutcome {
-    enum class Status { Done, Malformed, Stopped };
+    // TooBroad: a right-truncated term stands for more terms than the search allows.
+    enum class Status { Done, Malformed, Stopped, TooBroad };
     Status status = Status::Done;
     std::size_t total = 0;
     std::vector<ClassItem> hits;  // the page asked for
@@ -91,13 +102,21 @@ public:
     // The subordinates of a class (all when limit is 0), nullopt for no class.
     std::optional<std::vector<ClassItem>> children(const std::string& notation, std::size_t offset, std::size_t limit,
                                                    std::size_t* total);
+    // nullopt when notation names no class.
+    std::optional<ClassRecord> classRecord(const std::string& notation);
     // From the top class down to the class itself; nullopt for no class.
     std::optional<std::vector<ClassItem>> ancestors(const std::string& notation);
 
-    // Runs a search; stillWanted is asked while it runs (a client gone away gives false),
-    // and a run longer than timeLimit is stopped as well.
+    // What a search may cost: a run longer than time is stopped, and a right-truncated
+    // term ("$") standing for more than expansions terms of the dictionary is refused
+    // before anything runs.
+    struct SearchBounds {
+        std::chrono::milliseconds time;
+        std::size_t expansions;
+    };
+    // Runs a search; stillWanted is asked while it runs (a client gone away gives false).
     SearchOutcome search(const std::string& text, SearchType type, std::size_t offset, std::size_t limit,
-                         const std::function<bool()>& stillWanted, std::chrono::milliseconds timeLimit);
+                         const std::function<bool()>& stillWanted, SearchBounds bounds);
     // The dictionary of a search type's prefix ("K=" keywords, "U=" notations) from a key:
     // the terms with postings after skipping skip of them, at most limit; *more tells
     // whether terms follow.

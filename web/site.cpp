@@ -12,6 +12,7 @@
 #include "web/answer_cache.h"
 #include "web/assets.h"
 #include "web/catalogue.h"
+#include "skos_export.h"
 #include "web/skos.h"
 #include "web/texts.h"
 
@@ -31,6 +32,8 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr const char* kTurtle = "text/turtle; charset=utf-8";
 constexpr const char* kJsonLd = "application/ld+json; charset=utf-8";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
+// The language tag of the classification's texts in SKOS, classification-export's default.
+constexpr const char* kSkosLanguage = "ru";
 
 // ---- the request's target -------------------------------------------------------------
 
@@ -427,7 +430,7 @@ Text refusalText(int status) {
 
 SearchOutcome runSearch(const Context& c, const SearchAsked& asked) {
     return c.catalogue.search(asked.q, asked.type, asked.page * Limits::kPageSize, Limits::kPageSize, c.request.stillWanted,
-                              c.options.searchTimeLimit);
+                              {c.options.searchTimeLimit, Limits::kMaxExpansions});
 }
 
 Response searchPage(const Context& c) {
@@ -440,6 +443,7 @@ Response searchPage(const Context& c) {
         const SearchOutcome outcome = runSearch(c, a);
         if (outcome.status == SearchOutcome::Status::Stopped) return errorPage(c, 503, Text::SearchStopped);
         if (outcome.status == SearchOutcome::Status::Malformed) return errorPage(c, 400, Text::MalformedQuery);
+        if (outcome.status == SearchOutcome::Status::TooBroad) return errorPage(c, 400, Text::TooManyExpansions);
         html += "<p id=\"count\">" + std::string(c.t(Text::Found)) + ": <output>" + std::to_string(outcome.total) + "</output></p>";
         html += classList(c, outcome.hits);
         const bool more = (a.page + 1) * Limits::kPageSize < outcome.total;
@@ -550,6 +554,7 @@ Response apiSearch(const Context& c) {
     const SearchOutcome outcome = runSearch(c, a);
     if (outcome.status == SearchOutcome::Status::Stopped) return errorPage(c, 503, Text::SearchStopped);
     if (outcome.status == SearchOutcome::Status::Malformed) return errorPage(c, 400, Text::MalformedQuery);
+    if (outcome.status == SearchOutcome::Status::TooBroad) return errorPage(c, 400, Text::TooManyExpansions);
     return jsonResponse(200, {{"q", a.q},
                               {"total", outcome.total},
                               {"page", a.page},
@@ -591,23 +596,14 @@ Skos skosAsked(std::string* notation, std::string_view accept) {
 }
 
 Response skosClass(const Context& c, const std::string& notation, Skos form) {
-    auto view = c.catalogue.classView(notation, 0, 0);
-    if (!view) return errorPage(c, 404, Text::NotFound);
-    std::size_t total = 0;
-    auto children = c.catalogue.children(notation, 0, 0, &total);
-    SkosClass skos;
-    skos.notation = view->self.notation;
-    skos.label = view->self.heading;
-    if (!view->path.empty()) skos.broader.push_back(view->path.back().notation);
-    if (children) for (const ClassItem& child : *children) skos.narrower.push_back(child.notation);
-    for (const auto* list : {&view->see, &view->synonyms})
-        for (const Reference& r : *list) skos.related.push_back(r.notation);
+    const std::optional<ClassRecord> record = c.catalogue.classRecord(notation);
+    if (!record) return errorPage(c, 404, Text::NotFound);
     // The scheme's URI as classification-export makes it without --base.
     std::string stem = c.catalogue.name();
     for (char& ch : stem) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const std::string base = "http://example.org/" + encode(stem) + "/";
-    if (form == Skos::Turtle) return {200, kTurtle, skosTurtle(skos, base, "ru"), {}};
-    return {200, kJsonLd, skosJsonLd(skos, base, "ru").dump(-1, ' ', false, json::error_handler_t::replace), {}};
+    const std::string base = "http://example.org/" + vesko::classification::uriSegment(stem) + "/";
+    if (form == Skos::Turtle) return {200, kTurtle, skosTurtle(*record, base, kSkosLanguage), {}};
+    return {200, kJsonLd, skosJsonLd(*record, base, kSkosLanguage).dump(-1, ' ', false, json::error_handler_t::replace), {}};
 }
 
 // ---- routing ----------------------------------------------------------------------------

@@ -19,6 +19,7 @@ struct Limits {
     static constexpr std::size_t kMaxQueryBytes = 512;    // q of a search: 414 beyond
     static constexpr std::size_t kMaxTermLines = 16;      // words of a search: 400 beyond
     static constexpr std::size_t kMinTruncatedBytes = 1;  // characters before "$": 400 below
+    static constexpr std::size_t kMaxExpansions = 1000;   // terms a truncated term stands for: 400 beyond
     static constexpr std::size_t kPageSize = 50;          // hits, terms and children of a page
     static constexpr std::size_t kMaxPage = 1000;         // page numbers from 0: 400 beyond
     static constexpr std::size_t kMaxChosen = 100;        // n of /line: 400 beyond

@@ -4,18 +4,32 @@
 
 namespace veskoweb {
 
+namespace {
+
 namespace cls = vesko::classification;
 
-std::string skosTurtle(const SkosClass& c, const std::string& base, const std::string& language) {
+cls::ExportedClass exported(const ClassRecord& record) {
+    std::vector<cls::RecordField> fields;
+    for (const auto& [tag, text] : record.fields) fields.push_back({tag, text});
+    return cls::exportedClass(fields);
+}
+
+}  // namespace
+
+std::string skosTurtle(const ClassRecord& record, const std::string& base, const std::string& language) {
+    const cls::ExportedClass c = exported(record);
     cls::TurtleWriter writer;
     if (!writer.startString()) return {};
-    writer.writeClass(base, writer.uri(base), {c.notation, c.label, c.note, c.narrower, c.related}, c.broader, language);
+    raptor_uri* scheme = writer.uri(base);
+    writer.writeClass(base, scheme, c, record.superiors, language);
+    if (record.top) writer.link(writer.classUri(base, c.notation), writer.skos("topConceptOf"), scheme);
     writer.end();
     return writer.output();
 }
 
-nlohmann::json skosJsonLd(const SkosClass& c, const std::string& base, const std::string& language) {
+nlohmann::json skosJsonLd(const ClassRecord& record, const std::string& base, const std::string& language) {
     using json = nlohmann::json;
+    const cls::ExportedClass c = exported(record);
     auto ids = [&base](const std::vector<std::string>& notations) {
         json list = json::array();
         for (const std::string& n : notations) list.push_back({{"@id", base + cls::uriSegment(n)}});
@@ -28,9 +42,10 @@ nlohmann::json skosJsonLd(const SkosClass& c, const std::string& base, const std
                   {"skos:notation", c.notation}};
     if (!c.label.empty()) value["skos:prefLabel"] = {{"@value", c.label}, {"@language", language}};
     if (!c.note.empty()) value["skos:scopeNote"] = {{"@value", c.note}, {"@language", language}};
-    if (!c.broader.empty()) value["skos:broader"] = ids(c.broader);
+    if (!record.superiors.empty()) value["skos:broader"] = ids(record.superiors);
     if (!c.narrower.empty()) value["skos:narrower"] = ids(c.narrower);
     if (!c.related.empty()) value["skos:related"] = ids(c.related);
+    if (record.top) value["skos:topConceptOf"] = {{"@id", base}};
     return value;
 }
 

@@ -52,6 +52,8 @@ constexpr std::array<Pair, static_cast<std::size_t>(Text::Count_)> kTexts{{
     {"Заголовки слишком велики", "Headers too large"},
     {"Поиск прерван: он шёл слишком долго", "The search was stopped: it took too long"},
     {"Запрос составлен неверно", "The query is malformed"},
+    {"Усечённый термин ($) охватывает слишком много терминов: уточните его начало",
+     "A truncated term ($) stands for too many terms: give more of its beginning"},
     {"Неизвестные индексы", "Unknown notations"},
     {"English", "Русский"},
     {"Начало", "Top"},

@@ -49,6 +49,7 @@ enum class Text {
     HeadersTooLarge,
     SearchStopped,
     MalformedQuery,
+    TooManyExpansions,
     Unknown,
     Language,
     Top,

@@ -154,11 +154,6 @@ std::vector<std::size_t> notationBoundaries(const std::string& notation, bool ud
 
 std::string noteField(const std::string& note) { return note.empty() ? note : " (" + note + ")"; }
 
-std::string noteOfField(const std::string& field) {
-    if (field.size() >= 3 && field.compare(0, 2, " (") == 0 && field.back() == ')') return field.substr(2, field.size() - 3);
-    return field;
-}
-
 Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, const LayoutOptions& options,
                    Report* report) {
     Layout layout;

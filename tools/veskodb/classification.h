@@ -144,8 +144,7 @@ bool languageMatches(const std::string& tag, const std::string& language);
 std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& labels, const std::string& language,
                         bool* fallback);
 
-// The field 5 that holds a note, and the note that a field 5 holds.
+// The field 5 that holds a note (skos_export.h reads the note back: noteOfField).
 std::string noteField(const std::string& note);
-std::string noteOfField(const std::string& field);
 
 }  // namespace vesko::classification

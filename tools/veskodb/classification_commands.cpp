@@ -335,21 +335,9 @@ int runClassificationExport(ExportOptions o) {
             classAt[mfn] = kNoConcept;
             continue;
         }
-        ExportedClass c;
-        c.notation = notation;
-        c.label = utf8(first(2)) + utf8(first(4));
-        c.note = noteOfField(utf8(first(5)));
-        for (const auto& f : fields) {
-            if (f.tag == 12) {
-                c.narrower.push_back(utf8(f.text));
-            } else if (f.tag == 10 || f.tag == 11) {
-                std::size_t b = f.text.find("^b");
-                if (b == std::string_view::npos) b = f.text.find("^B");
-                if (b == std::string_view::npos) continue;
-                std::string_view target = f.text.substr(b + 2);
-                c.related.push_back(utf8(target.substr(0, target.find('^'))));
-            }
-        }
+        std::vector<RecordField> utf8Fields;
+        for (const auto& f : fields) utf8Fields.push_back({f.tag, utf8(f.text)});
+        ExportedClass c = exportedClass(utf8Fields);
         classAt[mfn] = classes.size();
         classes.push_back(std::move(c));
     }

@@ -21,6 +21,35 @@ std::string uriSegment(const std::string& utf8) {
     return out;
 }
 
+std::string noteOfField(const std::string& field) {
+    if (field.size() >= 3 && field.starts_with(" (") && field.ends_with(')')) return field.substr(2, field.size() - 3);
+    return field;
+}
+
+ExportedClass exportedClass(const std::vector<RecordField>& fields) {
+    auto first = [&fields](int tag) -> std::string {
+        for (const RecordField& f : fields)
+            if (f.tag == tag) return f.text;
+        return {};
+    };
+    ExportedClass c;
+    c.notation = first(3);
+    c.label = first(2) + first(4);
+    c.note = noteOfField(first(5));
+    for (const RecordField& f : fields) {
+        if (f.tag == 12) {
+            c.narrower.push_back(f.text);
+        } else if (f.tag == 10 || f.tag == 11) {
+            std::size_t b = f.text.find("^b");
+            if (b == std::string::npos) b = f.text.find("^B");
+            if (b == std::string::npos) continue;
+            const std::string target = f.text.substr(b + 2);
+            c.related.push_back(target.substr(0, target.find('^')));
+        }
+    }
+    return c;
+}
+
 TurtleWriter::TurtleWriter() {
     world_ = raptor_new_world();
     raptor_world_open(world_);

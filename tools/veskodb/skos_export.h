@@ -24,6 +24,21 @@ struct ExportedClass {
     std::vector<std::string> narrower, related;
 };
 
+// A field of a class record as stored, its text in UTF-8 (subfields marked "^x").
+struct RecordField {
+    int tag;
+    std::string text;
+};
+
+// The note that a field 5 holds: the field without the " (" ")" that the import puts
+// around a note.
+std::string noteOfField(const std::string& field);
+
+// The class that a record exports as: notation from field 3, label from fields 2 and 4
+// joined, note from field 5 without the " (" ")" that the import puts around it,
+// narrower from field 12, related from the "^b" notations of fields 10 and 11.
+ExportedClass exportedClass(const std::vector<RecordField>& fields);
+
 // Writes SKOS statements through raptor2's Turtle serializer, into a file or a string.
 class TurtleWriter {
 public:
