@@ -21,6 +21,7 @@
 #include "classification/classification.h"
 #include "udc/fixed_row_height.h"
 #include "classification/navigator_tables.h"
+#include "classification/notation_analysis.h"
 #include "udc/navigator_window.h"
 
 namespace veskoudc {
@@ -31,6 +32,8 @@ constexpr int kEditIndexMargin = 2;  // on either side, and between it and Panel
 // The copy command's text: the word "copy" of the pop-up menus.
 constexpr int kCopyMessage = 196;
 const QColor kEditIndexBackground(255, 255, 128);
+// EditIndex's background when its line does not read as a UDC number.
+const QColor kEditIndexWrongBackground(255, 190, 150);
 }  // namespace
 
 TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
@@ -70,18 +73,25 @@ TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
     BitBtnDELALL->setIcon(buttonGlyph(ButtonGlyph::DeleteAll));
     // The picture stands to the right of the caption.
     BitBtnDELALL->setLayoutDirection(Qt::RightToLeft);
+    BitBtnNumber = makeControl<QPushButton>(PanelAA, "BitBtnNumber", ControlKind::Button);
+    BitBtnNumber->setText(tr("Разбор"));
+    BitBtnNumber->setToolTip(tr("Разобрать строку индексов на части"));
     // Enter in the list or in EditIndex must not close the window: no button is a default.
-    for (QPushButton* button : {BitBtnExit, SpeedButtonIndex, BitBtnDel, BitBtnDELALL}) button->setAutoDefault(false);
+    for (QPushButton* button : {BitBtnExit, SpeedButtonIndex, BitBtnDel, BitBtnDELALL, BitBtnNumber}) {
+        button->setAutoDefault(false);
+    }
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(SpeedButtonIndex, &QPushButton::clicked, this, guarded(this, workstation_, [this] { SpeedButtonIndexClick(); }));
     connect(BitBtnDel, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDelClick(); }));
     connect(BitBtnDELALL, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDELALLClick(); }));
+    connect(BitBtnNumber, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnNumberClick(); }));
 
     auto* panelLayout = new QHBoxLayout(PanelAA);
     panelLayout->setContentsMargins(6, 4, 6, 4);
     panelLayout->addWidget(BitBtnExit);
     panelLayout->addStretch(1);
     panelLayout->addWidget(SpeedButtonIndex);
+    panelLayout->addWidget(BitBtnNumber);
     panelLayout->addWidget(BitBtnDel);
     panelLayout->addWidget(BitBtnDELALL);
 
@@ -107,6 +117,7 @@ TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
     CopyLineAction->setObjectName(QStringLiteral("CopyLineAction"));
     EditIndex->addAction(CopyLineAction, QLineEdit::TrailingPosition);
     connect(CopyLineAction, &QAction::triggered, this, guarded(this, workstation_, [this] { CopyLineActionClick(); }));
+    connect(EditIndex, &QLineEdit::textChanged, this, guarded(this, workstation_, [this] { EditIndexChange(); }));
     PanelAA->installEventFilter(this);
     SelectListBox->installEventFilter(this);
 
@@ -158,6 +169,28 @@ void TSelForm::SpeedButtonIndexClick() {
         EditIndex->selectAll();
     } else {
         EditIndex->hide();
+    }
+}
+
+void TSelForm::BitBtnNumberClick() {
+    if (SelectListBox->count() == 0 || !navigator_) return;
+    const QString line = SpeedButtonIndex->isChecked() ? EditIndex->text() : notationLine();
+    accept();
+    navigator_->showNumberWindow(line.trimmed());
+}
+
+void TSelForm::EditIndexChange() {
+    const auto analysis = vesko::classification::analyseNotation(EditIndex->text().toStdString(), nullptr);
+    QPalette palette = EditIndex->palette();
+    palette.setColor(QPalette::Base, analysis.errors.empty() ? kEditIndexBackground : kEditIndexWrongBackground);
+    EditIndex->setPalette(palette);
+    if (analysis.errors.empty()) {
+        EditIndex->setToolTip(QString());
+    } else {
+        const auto& first = analysis.errors.front();
+        EditIndex->setToolTip(tr("Строка не читается как индекс УДК: столбец %1: %2")
+                                  .arg(first.column)
+                                  .arg(QString::fromStdString(first.message)));
     }
 }
 

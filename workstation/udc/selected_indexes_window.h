@@ -43,6 +43,8 @@ public:
     QPushButton* SpeedButtonIndex;
     QPushButton* BitBtnDel;
     QPushButton* BitBtnDELALL;
+    // Opens the line of notations in the navigator's number window.
+    QPushButton* BitBtnNumber;
 
     // Keeps EditIndex as wide as PanelAA less 4 pixels, just above it.
     void PanelAAResize();
@@ -62,6 +64,12 @@ public:
     void CopyLineActionClick();
     // The line of notations: one space, then each entry's notation followed by one space.
     QString notationLine() const;
+    // Closes the window and reads the line of notations (as shown and edited in
+    // EditIndex while SpeedButtonIndex is down) in the number window.
+    void BitBtnNumberClick();
+    // Marks EditIndex when its line does not read as a UDC number: a warning colour and
+    // the first error as its hint.
+    void EditIndexChange();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
