@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -241,7 +242,8 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
     navigator->UdcTreeView->currentItem()->setCheckState(0, Qt::Checked);
 
     // The line " 159.9 94 " names two numbers without a sign between them: marked, with
-    // the first error as its hint; joined by ":" it reads, and it is read in the window.
+    // the first error as its hint; joined by ":" it reads, and the button beside the line
+    // reads it in the number window.
     QString markedHint, readHint;
     QColor markedColour, readColour;
     testing::answerNextModal([&](QWidget* modal) {
@@ -252,7 +254,12 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
         selected->EditIndex->setText(QStringLiteral(" 159.9:94 "));
         readHint = selected->EditIndex->toolTip();
         readColour = selected->EditIndex->palette().color(QPalette::Base);
-        selected->BitBtnNumber->click();
+        QToolButton* read = nullptr;
+        for (QToolButton* button : selected->EditIndex->findChildren<QToolButton*>()) {
+            if (button->defaultAction() == selected->ReadLineAction && button->isVisible()) read = button;
+        }
+        QVERIFY(read);
+        QTest::mouseClick(read, Qt::LeftButton);
     });
     navigator->ButtonSelected->click();
     QVERIFY(!selected->isVisible());
@@ -270,17 +277,6 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
                                           "знак отношения | : |  | ",
                                           "основной номер | 94 | 94 | Всеобщая история по странам и эпохам",
                                       }));
-
-    // With the line hidden, the button reads the chosen notations as they are.
-    window->close();
-    testing::answerNextModal([&](QWidget*) {
-        if (selected->SpeedButtonIndex->isChecked()) selected->SpeedButtonIndex->click();
-        selected->BitBtnNumber->click();
-    });
-    navigator->ButtonSelected->click();
-    QTRY_VERIFY(window->isVisible());
-    QCOMPARE(window->NumberEdit->text(), QStringLiteral("159.9 94"));
-    QCOMPARE(window->MessageList->count(), 1);
 }
 
 QTEST_MAIN(NumberWindowTest)

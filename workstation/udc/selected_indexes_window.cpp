@@ -73,25 +73,18 @@ TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
     BitBtnDELALL->setIcon(buttonGlyph(ButtonGlyph::DeleteAll));
     // The picture stands to the right of the caption.
     BitBtnDELALL->setLayoutDirection(Qt::RightToLeft);
-    BitBtnNumber = makeControl<QPushButton>(PanelAA, "BitBtnNumber", ControlKind::Button);
-    BitBtnNumber->setText(tr("Разбор"));
-    BitBtnNumber->setToolTip(tr("Разобрать строку индексов на части"));
     // Enter in the list or in EditIndex must not close the window: no button is a default.
-    for (QPushButton* button : {BitBtnExit, SpeedButtonIndex, BitBtnDel, BitBtnDELALL, BitBtnNumber}) {
-        button->setAutoDefault(false);
-    }
+    for (QPushButton* button : {BitBtnExit, SpeedButtonIndex, BitBtnDel, BitBtnDELALL}) button->setAutoDefault(false);
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(SpeedButtonIndex, &QPushButton::clicked, this, guarded(this, workstation_, [this] { SpeedButtonIndexClick(); }));
     connect(BitBtnDel, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDelClick(); }));
     connect(BitBtnDELALL, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnDELALLClick(); }));
-    connect(BitBtnNumber, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnNumberClick(); }));
 
     auto* panelLayout = new QHBoxLayout(PanelAA);
     panelLayout->setContentsMargins(6, 4, 6, 4);
     panelLayout->addWidget(BitBtnExit);
     panelLayout->addStretch(1);
     panelLayout->addWidget(SpeedButtonIndex);
-    panelLayout->addWidget(BitBtnNumber);
     panelLayout->addWidget(BitBtnDel);
     panelLayout->addWidget(BitBtnDELALL);
 
@@ -117,6 +110,11 @@ TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
     CopyLineAction->setObjectName(QStringLiteral("CopyLineAction"));
     EditIndex->addAction(CopyLineAction, QLineEdit::TrailingPosition);
     connect(CopyLineAction, &QAction::triggered, this, guarded(this, workstation_, [this] { CopyLineActionClick(); }));
+    ReadLineAction = new QAction(buttonGlyph(ButtonGlyph::Search), tr("Разобрать строку как индекс УДК"), EditIndex);
+    ReadLineAction->setObjectName(QStringLiteral("ReadLineAction"));
+    ReadLineAction->setToolTip(ReadLineAction->text());
+    EditIndex->addAction(ReadLineAction, QLineEdit::TrailingPosition);
+    connect(ReadLineAction, &QAction::triggered, this, guarded(this, workstation_, [this] { ReadLineActionClick(); }));
     connect(EditIndex, &QLineEdit::textChanged, this, guarded(this, workstation_, [this] { EditIndexChange(); }));
     PanelAA->installEventFilter(this);
     SelectListBox->installEventFilter(this);
@@ -172,11 +170,11 @@ void TSelForm::SpeedButtonIndexClick() {
     }
 }
 
-void TSelForm::BitBtnNumberClick() {
-    if (SelectListBox->count() == 0 || !navigator_) return;
-    const QString line = SpeedButtonIndex->isChecked() ? EditIndex->text() : notationLine();
+void TSelForm::ReadLineActionClick() {
+    if (!navigator_) return;
+    const QString line = EditIndex->text().trimmed();
     accept();
-    navigator_->showNumberWindow(line.trimmed());
+    navigator_->showNumberWindow(line);
 }
 
 void TSelForm::EditIndexChange() {

@@ -38,13 +38,13 @@ public:
     QLineEdit* EditIndex;
     // At the right end of EditIndex: copies the line to the clipboard.
     QAction* CopyLineAction;
+    // Beside it: reads the line in the navigator's number window.
+    QAction* ReadLineAction;
     QFrame* PanelAA;
     QPushButton* BitBtnExit;
     QPushButton* SpeedButtonIndex;
     QPushButton* BitBtnDel;
     QPushButton* BitBtnDELALL;
-    // Opens the line of notations in the navigator's number window.
-    QPushButton* BitBtnNumber;
 
     // Keeps EditIndex as wide as PanelAA less 4 pixels, just above it.
     void PanelAAResize();
@@ -64,9 +64,9 @@ public:
     void CopyLineActionClick();
     // The line of notations: one space, then each entry's notation followed by one space.
     QString notationLine() const;
-    // Closes the window and reads the line of notations (as shown and edited in
-    // EditIndex while SpeedButtonIndex is down) in the number window.
-    void BitBtnNumberClick();
+    // Closes the window and reads the line in EditIndex, as the reader may have edited
+    // it, in the number window.
+    void ReadLineActionClick();
     // Marks EditIndex when its line does not read as a UDC number: a warning colour and
     // the first error as its hint.
     void EditIndexChange();
