@@ -668,7 +668,7 @@ bool classesFound(const std::vector<NotationPart>& parts) {
     for (const NotationPart& part : parts) {
         if (isConnectingSign(part.kind) || part.kind == PartKind::Alphabetical || part.kind == PartKind::NonUdc) continue;
         if (part.matched) continue;
-        if (part.parts.empty() || !classesFound(part.parts)) return false;
+        if (standsForClass(part) || !classesFound(part.parts)) return false;
     }
     return true;
 }
@@ -676,6 +676,11 @@ bool classesFound(const std::vector<NotationPart>& parts) {
 }  // namespace
 
 const char* kindName(PartKind kind) { return infoOf(kind).name; }
+
+bool standsForClass(const NotationPart& part) {
+    return !isConnectingSign(part.kind) && part.kind != PartKind::Alphabetical && part.kind != PartKind::NonUdc &&
+           part.parts.empty();
+}
 
 bool isConnectingSign(PartKind kind) {
     return kind == PartKind::Addition || kind == PartKind::Extension || kind == PartKind::Relation ||

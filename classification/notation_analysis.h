@@ -100,6 +100,11 @@ NotationAnalysis analyseNotation(std::string_view number, const ClassLookup* loo
 // (and the characters reported as errors) that stand between them.
 std::string printNotation(const NotationAnalysis& analysis);
 
+// Whether the part stands for a class of its own, to be found in the classification:
+// every part but a connecting sign, an alphabetical or non-UDC notation, and a group or
+// auxiliary that holds parts (it stands for the classes of its inner parts).
+bool standsForClass(const NotationPart& part);
+
 // Whether every part that names a class has found one (connecting signs, alphabetical
 // and non-UDC notations name none; a group or coordination counts by its inner parts).
 bool everyClassFound(const NotationAnalysis& analysis);

@@ -17,6 +17,7 @@
 #include "shell/workstation.h"
 #include "udc/record_contents_window.h"
 #include "udc/navigator_window.h"
+#include "udc/number_window.h"
 #include "udc/selected_indexes_window.h"
 #include "udc/related_indexes_window.h"
 
@@ -75,6 +76,7 @@ QWidget* startWorkstation(const QStringList& arguments) {
     auto* related = new TTesSubTerm(*workstation, navigator);
     auto* contents = new TFormUdcMsg(*workstation, navigator);
     navigator->setCompanionWindows(selected, related, contents);
+    navigator->setNumberWindow(new TNumberForm(*workstation, navigator));
     auto* search = new TWRmainform(*workstation, navigator);
     auto* progress = new TMySearchForm(*workstation, navigator);
     connectSearchWindow(search, navigator, progress);

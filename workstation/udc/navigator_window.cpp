@@ -34,6 +34,7 @@
 #include "search/fragment_search.h"
 #include "shell/workstation.h"
 #include "udc/button_glyphs.h"
+#include "udc/number_window.h"
 #include "udc/chosen_index_item.h"
 #include "udc/fixed_row_height.h"
 #include "udc/record_contents_window.h"
@@ -95,6 +96,7 @@ void TTesForm::connectHandlers() {
     connect(BitBtnSinonim, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnSinonimClick(); }));
     connect(BitBtnSee, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnSeeClick(); }));
     connect(ButtonBD, &QPushButton::clicked, this, guarded(this, workstation_, [this] { ButtonBDClick(); }));
+    connect(ButtonNumber, &QPushButton::clicked, this, guarded(this, workstation_, [this] { ButtonNumberClick(); }));
     connect(BitBtnEnter, &QPushButton::clicked, this, guarded(this, workstation_, [this] { BitBtnEnterClick(); }));
     connect(FullDiscr, &QAction::triggered, this, guarded(this, workstation_, [this] { FullDiscrClick(); }));
     // The navigator's own tab changes (showTab) block the signal.
@@ -119,6 +121,19 @@ void TTesForm::setCompanionWindows(TSelForm* selected, TTesSubTerm* related, TFo
     selectedWindow_ = selected;
     relatedWindow_ = related;
     contentsWindow_ = contents;
+}
+
+void TTesForm::setNumberWindow(TNumberForm* window) { numberWindow_ = window; }
+
+void TTesForm::ButtonNumberClick() {
+    if (!numberWindow_) return;
+    numberWindow_->show();
+    numberWindow_->raise();
+    numberWindow_->activateWindow();
+}
+
+void TTesForm::showNumberWindow(const QString& number) {
+    if (numberWindow_) numberWindow_->showNumber(number);
 }
 
 void TTesForm::queryStarted() {
@@ -152,10 +167,13 @@ QWidget* TTesForm::makeButtonColumn() {
     TreeInitBitBtn->setIcon(TesImageList::icon(TesImageList::ClosedFolder));
     ButtonBD = makeControl<QPushButton>(column, "ButtonBD", ControlKind::Button);
     ButtonBD->setText(QStringLiteral("@719"));
+    ButtonNumber = makeControl<QPushButton>(column, "ButtonNumber", ControlKind::Button);
+    ButtonNumber->setText(tr("Разбор индекса"));
+    ButtonNumber->setToolTip(tr("Разобрать составной индекс УДК на части"));
 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* button : {ButtonSelected, ButtonRec, BitBtnSinonim, BitBtnSee, TreeInitBitBtn, ButtonBD}) {
+    for (QPushButton* button : {ButtonSelected, ButtonRec, BitBtnSinonim, BitBtnSee, TreeInitBitBtn, ButtonBD, ButtonNumber}) {
         layout->addWidget(button);
     }
     layout->addStretch(1);

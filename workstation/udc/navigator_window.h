@@ -50,6 +50,7 @@ namespace veskoudc {
 
 class FragmentSearch;
 class TFormUdcMsg;
+class TNumberForm;
 class TSelForm;
 class TTesSubTerm;
 class Workstation;
@@ -72,6 +73,9 @@ public:
     // window of the fragment button. A window not given is not shown.
     void setCompanionWindows(TSelForm* selected, TTesSubTerm* related, TFormUdcMsg* contents);
     void setFragmentSearch(FragmentSearch* search) { fragmentSearch_ = search; }
+    // The number window (made with the navigator as its parent), where a UDC number is
+    // read into its parts; not shown when not given.
+    void setNumberWindow(TNumberForm* window);
 
     // Says on the tree's page why the navigator stays empty: no database could be opened.
     void showNothingOpened(const QString& reason);
@@ -150,6 +154,9 @@ public:
     void updateSelectedCounter();
     // Shows the selected-indexes window when an index is chosen.
     void ButtonSelectedClick();
+    // Shows the number window: as it was left (ButtonNumber), or reading number.
+    void ButtonNumberClick();
+    void showNumberWindow(const QString& number);
 
     // Entries of the index list, for the companion windows: the first entry whose text is
     // text or whose notation is notation (null when none), and setting a mark without
@@ -179,6 +186,7 @@ public:
     QPushButton* BitBtnSee;
     QPushButton* TreeInitBitBtn;
     QPushButton* ButtonBD;
+    QPushButton* ButtonNumber;
 
     QTabWidget* PageControlUdc;
     QWidget* TabSheetTree;
@@ -247,6 +255,7 @@ private:
     QPointer<TSelForm> selectedWindow_;
     QPointer<TTesSubTerm> relatedWindow_;
     QPointer<TFormUdcMsg> contentsWindow_;
+    QPointer<TNumberForm> numberWindow_;
     FragmentSearch* fragmentSearch_ = nullptr;
     bool popupAllowed_ = false;
     bool listPopupAllowed_ = false;

@@ -21,6 +21,7 @@
 #include "classification/classification.h"
 #include "udc/fixed_row_height.h"
 #include "classification/navigator_tables.h"
+#include "classification/notation_analysis.h"
 #include "udc/navigator_window.h"
 
 namespace veskoudc {
@@ -31,6 +32,8 @@ constexpr int kEditIndexMargin = 2;  // on either side, and between it and Panel
 // The copy command's text: the word "copy" of the pop-up menus.
 constexpr int kCopyMessage = 196;
 const QColor kEditIndexBackground(255, 255, 128);
+// EditIndex's background when its line does not read as a UDC number.
+const QColor kEditIndexWrongBackground(255, 190, 150);
 }  // namespace
 
 TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
@@ -107,6 +110,12 @@ TSelForm::TSelForm(Workstation& workstation, TTesForm* navigator)
     CopyLineAction->setObjectName(QStringLiteral("CopyLineAction"));
     EditIndex->addAction(CopyLineAction, QLineEdit::TrailingPosition);
     connect(CopyLineAction, &QAction::triggered, this, guarded(this, workstation_, [this] { CopyLineActionClick(); }));
+    ReadLineAction = new QAction(buttonGlyph(ButtonGlyph::Search), tr("Разобрать строку как индекс УДК"), EditIndex);
+    ReadLineAction->setObjectName(QStringLiteral("ReadLineAction"));
+    ReadLineAction->setToolTip(ReadLineAction->text());
+    EditIndex->addAction(ReadLineAction, QLineEdit::TrailingPosition);
+    connect(ReadLineAction, &QAction::triggered, this, guarded(this, workstation_, [this] { ReadLineActionClick(); }));
+    connect(EditIndex, &QLineEdit::textChanged, this, guarded(this, workstation_, [this] { EditIndexChange(); }));
     PanelAA->installEventFilter(this);
     SelectListBox->installEventFilter(this);
 
@@ -155,6 +164,28 @@ void TSelForm::SpeedButtonIndexClick() {
         EditIndex->selectAll();
     } else {
         EditIndex->hide();
+    }
+}
+
+void TSelForm::ReadLineActionClick() {
+    if (!navigator_) return;
+    const QString line = EditIndex->text().trimmed();
+    accept();
+    navigator_->showNumberWindow(line);
+}
+
+void TSelForm::EditIndexChange() {
+    const auto analysis = vesko::classification::analyseNotation(EditIndex->text().toStdString(), nullptr);
+    QPalette palette = EditIndex->palette();
+    palette.setColor(QPalette::Base, analysis.errors.empty() ? kEditIndexBackground : kEditIndexWrongBackground);
+    EditIndex->setPalette(palette);
+    if (analysis.errors.empty()) {
+        EditIndex->setToolTip(QString());
+    } else {
+        const auto& first = analysis.errors.front();
+        EditIndex->setToolTip(tr("Строка не читается как индекс УДК: столбец %1: %2")
+                                  .arg(first.column)
+                                  .arg(QString::fromStdString(first.message)));
     }
 }
 

@@ -38,6 +38,8 @@ public:
     QLineEdit* EditIndex;
     // At the right end of EditIndex: copies the line to the clipboard.
     QAction* CopyLineAction;
+    // Beside it: reads the line in the navigator's number window.
+    QAction* ReadLineAction;
     QFrame* PanelAA;
     QPushButton* BitBtnExit;
     QPushButton* SpeedButtonIndex;
@@ -62,6 +64,12 @@ public:
     void CopyLineActionClick();
     // The line of notations: one space, then each entry's notation followed by one space.
     QString notationLine() const;
+    // Closes the window and reads the line in EditIndex, as the reader may have edited
+    // it, in the number window.
+    void ReadLineActionClick();
+    // Marks EditIndex when its line does not read as a UDC number: a warning colour and
+    // the first error as its hint.
+    void EditIndexChange();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
