@@ -3,7 +3,7 @@
 # quiet when everything is already present.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev python3 qt6-base-dev fonts-liberation libcli11-dev yaz pkgconf libraptor2-dev libxml2-dev raptor2-utils)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev python3 qt6-base-dev fonts-liberation libcli11-dev yaz pkgconf libraptor2-dev libxml2-dev raptor2-utils qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 if [ "${1:-}" = "--bench" ]; then packages+=(libxapian-dev libstemmer-dev hunspell-ru); fi
 if [ "${1:-}" = "--fuzz" ]; then packages+=(clang libclang-rt-14-dev); fi
 # The Debian package (./package.sh): CPack's dependency finding and lintian.

@@ -234,14 +234,14 @@ void TTesForm::UdcTreeViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void TTesForm::reportMissingParent(const std::string& notation) {
-    const QString text = QStringLiteral("Верхний индекс у ") + fromWindowText(notation) + QStringLiteral(" не найден");
-    QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
+    const QString text = tr("Верхний индекс у %1 не найден").arg(fromWindowText(notation));
+    QMessageBox box(QMessageBox::Warning, tr(kAttention), text, QMessageBox::Ok, this);
     box.exec();
 }
 
 void TTesForm::reportLongNotation(const std::string& notation) {
     const QString text = workstation_.message(kLongNotationMessage) + QLatin1Char(' ') + fromWindowText(notation);
-    QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr(kAttention), text, QMessageBox::Ok, this);
     box.exec();
 }
 
