@@ -60,8 +60,8 @@ std::array<std::string, 10> openEntry(const Settings& settings, int32_t space, c
 }  // namespace
 
 OpeningResult openDatabases(const Settings& settings, Databases* databases) {
-    const std::string cataloguePath =
-        settings.dataDirectory + settings.configuration.readString("Main", "DBNNAMECAT", "dbnam3.mnu");
+    const std::string cataloguePath = languageFile(
+        settings.dataDirectory + settings.configuration.readString("Main", "DBNNAMECAT", "dbnam3.mnu"), settings.language);
     if (tooLong(cataloguePath)) return {OpeningStatus::PathTooLong, cataloguePath};
     std::vector<std::string> names;
     switch (readCatalogue(cataloguePath, &names)) {

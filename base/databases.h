@@ -62,7 +62,8 @@ struct OpeningResult {
     std::string path;  // the catalogue, or the path that is too long
 };
 
-// Reads the catalogue and opens its first two databases through the database library
+// Reads the catalogue (the data directory followed by "DBNNAMECAT", the file of the
+// settings' language as languageFile finds it) and opens its first two databases through the database library
 // (an application, spaces 1 and 2 with three record shelves each) and picks the search
 // type source. A missing or empty catalogue, or a path longer than the system takes,
 // stops before anything is opened. Databases whose files do not open report nothing: they

@@ -112,12 +112,12 @@ endforeach()
 # --- Sample databases and the workstation's files -----------------------------------------
 set(VESKO_BUILT_DATA ${CMAKE_BINARY_DIR}/data)
 set(VESKO_SAMPLE_DATABASE_FILES)
-foreach(database UDC MORPH)
+foreach(database UDC UDCEN MORPH)
   foreach(extension mst xrf cnt n01 l01 n02 l02 ifp)
     list(APPEND VESKO_SAMPLE_DATABASE_FILES ${VESKO_BUILT_DATA}/${database}.${extension})
   endforeach()
 endforeach()
-foreach(file UDC.pft UDCBRF.pft UDCREF.pft UDCCLASS.MNU UDC.ini UDC.idx)
+foreach(file UDC.pft UDCBRF.pft UDCREF.pft UDCCLASS.MNU UDC.ini UDC.idx UDCEN.pft UDCCLASSEN.MNU UDCEN.ini)
   list(APPEND VESKO_SAMPLE_DATABASE_FILES ${VESKO_BUILT_DATA}/${file})
 endforeach()
 install(FILES ${VESKO_SAMPLE_DATABASE_FILES} DESTINATION ${VESKO_INSTALL_SHARE_DIR}/data)
@@ -125,7 +125,7 @@ install(FILES ${VESKO_SAMPLE_DATABASE_FILES} DESTINATION ${VESKO_INSTALL_SHARE_D
 # The parameter files of the build name the build's data directory; the installed ones name
 # the data directory beside the workstation's files, relative to them.
 set(VESKO_INSTALLED_PARAMETER_FILES)
-foreach(database UDC MORPH)
+foreach(database UDC UDCEN MORPH)
   set(output ${VESKO_PACKAGING_BINARY_DIR}/workstation/${database}.PAR)
   add_custom_command(OUTPUT ${output}
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/data/encode_text.py --encoding cp1251 --set DATA_DIR=../data
@@ -136,7 +136,8 @@ foreach(database UDC MORPH)
 endforeach()
 add_custom_target(vesko_installed_parameter_files ALL DEPENDS ${VESKO_INSTALLED_PARAMETER_FILES})
 install(FILES ${VESKO_BUILT_DATA}/veskor0.ini ${VESKO_BUILT_DATA}/VESKOMSG.TXT ${VESKO_BUILT_DATA}/wrvesko.hlp
-              ${VESKO_BUILT_DATA}/dbnam3.mnu ${VESKO_INSTALLED_PARAMETER_FILES}
+              ${VESKO_BUILT_DATA}/dbnam3.mnu ${VESKO_BUILT_DATA}/VESKOMSG.en.TXT ${VESKO_BUILT_DATA}/wrvesko.en.hlp
+              ${VESKO_BUILT_DATA}/dbnam3.en.mnu ${VESKO_INSTALLED_PARAMETER_FILES}
   DESTINATION ${VESKO_INSTALL_SHARE_DIR}/workstation)
 
 # --- Desktop entry, icon, manual pages, documents -----------------------------------------

@@ -3,7 +3,8 @@
 # quiet when everything is already present.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev python3 qt6-base-dev fonts-liberation libcli11-dev yaz pkgconf libraptor2-dev libxml2-dev raptor2-utils libboost-dev nlohmann-json3-dev)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsqlite3-dev python3 qt6-base-dev fonts-liberation libcli11-dev yaz pkgconf libraptor2-dev libxml2-dev raptor2-utils libboost-dev nlohmann-json3-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 # The web server's tests (./test.sh): a real browser, its driver, and nginx in front of
 # two servers.
 if [ "${1:-}" = "--test" ]; then packages+=(chromium chromium-driver python3-selenium python3-yaml nginx curl); fi

@@ -1,8 +1,9 @@
 #include "search/search_types.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
-#include "codepage.h"
+#include "base/window_text_codec.h"
 
 namespace veskoudc {
 
@@ -12,7 +13,8 @@ constexpr int kMaxQualifiers = 1000;
 
 SearchTypeList readSearchTypes(const vesko::IniFile& source) {
     constexpr std::string_view kSearch = "Search";
-    static const std::string defaultName = vesko::win1251FromUtf8Literal("Термин");
+    // Read at each call, so that it follows the language of the run.
+    const std::string defaultName = toWindowText(QCoreApplication::translate("veskoudc::SearchTypes", "Термин"));
     SearchTypeList list;
     const int count = std::min(source.readInteger(kSearch, "ItemNumb", 1), kMaxSearchTypes);
     for (int i = 0; i < count; ++i) {

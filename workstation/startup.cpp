@@ -9,6 +9,7 @@
 #include "search/search_window.h"
 #include "search/progress_window.h"
 #include "shell/splash_window.h"
+#include "shell/translations.h"
 #include "base/databases.h"
 #include "shell/help_window.h"
 #include "shell/message_box.h"
@@ -56,7 +57,10 @@ QWidget* startWorkstation(const QStringList& arguments) {
         chooseWorkingDirectory(current, parameters, installedSampleDirectory(), userDataDirectory());
     if (workingDirectory != current) QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(workingDirectory)));
 
+    // The splash reads the settings, and with them the language: every window made from
+    // here on speaks it.
     auto* splash = new TLabelForm(*workstation, workingDirectory, arguments);
+    installTranslations(workstation->settings.language);
     splash->show();
     splash->repaint();
     QApplication::processEvents();

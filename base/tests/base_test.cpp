@@ -86,6 +86,111 @@ TEST_F(ShellTest, TheFirstParameterNamesTheConfigurationAndMessageFile) {
     EXPECT_EQ(s.messages.text(-1), "");
 }
 
+// The language of a start: the option wins over the configuration's key, which wins over
+// the system's locale; a language without a translation gives Russian.
+TEST(Language, OptionThenConfigurationThenLocaleThenRussian) {
+    struct Case {
+        const char *system, *configured, *option, *expected;
+    };
+    const Case cases[] = {
+        {"", "", "", "ru"},
+        {"C", "", "", "ru"},
+        {"en_US.UTF-8", "", "", "en"},
+        {"en-GB", "", "", "en"},
+        {"ru_RU.UTF-8", "", "", "ru"},
+        {"en_US.UTF-8", "ru", "", "ru"},  // the configuration over the locale
+        {"ru_RU", "EN", "", "en"},
+        {"ru_RU", "en", "ru", "ru"},  // the option over both
+        {"", "ru", "en", "en"},
+        {"de_DE.UTF-8", "", "", "ru"},  // no translation: Russian
+        {"en_US", "de", "", "ru"},      // the chosen language counts, even without a translation
+        {"en_US", "", "fr", "ru"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " | " + c.configured + " | " + c.option);
+        EXPECT_EQ(chooseLanguage(c.system, c.configured, c.option), c.expected);
+    }
+}
+
+TEST(Language, TheOptionLeavesTheConfigurationParameterInPlace) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string configuration, language;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{"my.ini"}, "my.ini", ""},
+        {{"--lang", "en"}, "", "en"},
+        {{"my.ini", "--lang", "en"}, "my.ini", "en"},
+        {{"--lang=en", "my.ini", "other.ini"}, "my.ini", "en"},
+        {{"--lang"}, "", ""},
+        {{"--", "--lang", "en"}, "--lang", ""},  // after "--" nothing is an option
+    };
+    for (const Case& c : cases) {
+        const StartArguments start = parseStartArguments(c.arguments);
+        EXPECT_EQ(start.configurationFile, c.configuration);
+        EXPECT_EQ(start.language, c.language);
+    }
+}
+
+// The message, help and catalogue files of the language stand beside the Russian ones with
+// ".en" before their extension; without the English message file the start is Russian.
+TEST_F(ShellTest, TheLanguageTakesItsOwnFilesBesideTheRussianOnes) {
+    writeFile(file("veskor0.ini"), "[Main]\nVeskoMsg=MSG.TXT\nHLPFILE=help.hlp\nDatapath=.\\\n");
+    writeFile(file("MSG.TXT"), "\nfirst\n");
+    writeFile(file("msg.EN.txt"), "\none\n");  // found without regard to case
+    writeFile(file("help.en.hlp"), "<html></html>");
+    writeFile(file("dbnam3.en.mnu"), "*\n");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* system;
+        const char *language, *message, *help;
+    };
+    const Case cases[] = {
+        {"the locale", {}, "en_US.UTF-8", "en", "one", "help.en.hlp"},
+        {"the option over the locale", {"--lang", "ru"}, "en_US.UTF-8", "ru", "first", "help.hlp"},
+        {"no choice at all", {}, "", "ru", "first", "help.hlp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings s = readSettings(wd(), c.arguments, c.system);
+        EXPECT_EQ(s.language, c.language);
+        EXPECT_EQ(s.messages.text(1), c.message);
+        EXPECT_EQ(s.helpFile, wd() + c.help);
+    }
+
+    // The catalogue of the language: the English one is there (and empty), the Russian not.
+    Databases databases;
+    EXPECT_EQ(openDatabases(readSettings(wd(), {"--lang", "en"}), &databases).status, OpeningStatus::CatalogueEmpty);
+    const OpeningResult russian = openDatabases(readSettings(wd(), {}), &databases);
+    EXPECT_EQ(russian.status, OpeningStatus::CatalogueMissing);
+    EXPECT_EQ(russian.path, wd() + "dbnam3.mnu");
+
+    // The key in the configuration, and no English message file: Russian throughout, even
+    // though the English help file is there.
+    writeFile(file("veskor0.ini"), "[Main]\nVeskoMsg=MSG.TXT\nHLPFILE=help.hlp\nLanguage=en\n");
+    EXPECT_EQ(readSettings(wd(), {}).language, "en");
+    std::remove(file("msg.EN.txt").c_str());
+    const Settings russianOnly = readSettings(wd(), {"--lang", "en"});
+    EXPECT_EQ(russianOnly.language, "ru");
+    EXPECT_EQ(russianOnly.messages.text(1), "first");
+    EXPECT_EQ(russianOnly.helpFile, wd() + "help.hlp");
+}
+
+TEST_F(ShellTest, TheFileOfALanguageHasItsNameBeforeTheExtension) {
+    std::filesystem::create_directory(file("dir.d"));
+    for (const char* name : {"a.en.txt", "dir.d/plain.en"}) writeFile(file(name), "");
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.txt", "a.en.txt"},
+        {"dir.d/plain", "dir.d/plain.en"},  // a point of the directory is no extension
+        {"missing.txt", "missing.txt"},
+    };
+    for (const auto& [given, expected] : cases) EXPECT_EQ(languageFile(file(given), "en"), file(expected)) << given;
+    EXPECT_EQ(languageFile(file("a.txt"), "ru"), file("a.txt"));
+}
+
 TEST(MessageList, LinesEndInLfCrLfOrCr) {
     EXPECT_EQ(splitLines("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(splitLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));

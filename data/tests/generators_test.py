@@ -22,6 +22,19 @@ OUTLINE_FAULTS = [
     ("main classes out of order", ROOT.replace("  3 | Класс 3\n", "") + "  3 | Класс 3\n", "main classes"),
 ]
 
+# Texts of another language for ROOT (with a see reference of class 5 that has a text):
+# (what is wrong, texts, words the error message must hold).
+ROOT_WITH_REFERENCE = ROOT.replace("  5 | Класс 5\n", "  5 | Класс 5\n    see 6 | <ср.>\n")
+TEXTS = "\n".join([". | Root"] + [f"{d} | Class {d}" for d in range(10)]).replace(
+    "5 | Class 5", "5 | Class 5\n  see 6 | <cf.>") + "\n"
+TEXTS_FAULTS = [
+    ("two classes without a text", TEXTS.replace("3 | Class 3\n", "").replace("7 | Class 7\n", ""),
+     ["class 3 ", "class 7 ", "2 texts missing"]),
+    ("a reference without its text", TEXTS.replace("  see 6 | <cf.>\n", ""), ["see 6 of class 5"]),
+    ("a text of no class", TEXTS + "99 | Nothing\n", ["99 is no class"]),
+    ("a heading that cleans to nothing", TEXTS.replace("Class 4", "<  >"), ["class 4 has no heading"]),
+]
+
 MORPH_FAULTS = [
     ("an ending of the wrong length", "end fl.2 ами 00\n", "does not fit"),
     ("a class without a rule", "end fl.2 ов 8\n", "has no rule"),
@@ -54,6 +67,23 @@ def main(argv):
             result = run(gen_udc, source, description, out)
             if result.returncode == 0 or message not in result.stderr:
                 failures.append(f"outline with {what}: exit {result.returncode}, {result.stderr.strip()!r}")
+        texts = os.path.join(tmp, "texts.txt")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(ROOT_WITH_REFERENCE)
+        with open(texts, "w", encoding="utf-8") as f:
+            f.write(TEXTS)
+        result = run(gen_udc, "--texts", texts, source, description, out)
+        with open(out, encoding="utf-8") as f:
+            written = f.read()
+        if result.returncode != 0 or "<2>Class 5</2>" not in written or "^a<cf.>^b6" not in written \
+                or "Класс" in written:
+            failures.append(f"sound texts: exit {result.returncode}, {result.stderr.strip()!r}")
+        for what, text, messages in TEXTS_FAULTS:
+            with open(texts, "w", encoding="utf-8") as f:
+                f.write(text)
+            result = run(gen_udc, "--texts", texts, source, description, out)
+            if result.returncode == 0 or not all(m in result.stderr for m in messages):
+                failures.append(f"texts with {what}: exit {result.returncode}, {result.stderr.strip()!r}")
         for what, text, message in MORPH_FAULTS:
             with open(source, "w", encoding="utf-8") as f:
                 f.write(text)

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes the import text of the UDC classification database.
 
-    gen_udc.py OUTLINE DESCRIPTION OUTPUT
+    gen_udc.py [--texts TEXTS] OUTLINE DESCRIPTION OUTPUT
 
 OUTLINE is the classification as an indented outline (its header tells the syntax),
-DESCRIPTION the eight description records. OUTPUT receives the records in the tagged
+DESCRIPTION the eight description records. TEXTS, when given, holds the headings and
+reference texts of another language keyed by notation (outline.en.txt tells the syntax):
+they replace the outline's own, and every class or reference text that it lacks is an
+error, so that a database in that language never shows a heading of the outline's. OUTPUT receives the records in the tagged
 text that 'veskodb import' reads, UTF-8:
 
     MFN 1 to 8   the description: field 900 a title, field 901 one paragraph each
@@ -134,6 +137,59 @@ def check_outline(root, everything):
                            f"{[child.notation for child in root.children]}")
 
 
+def read_texts(path):
+    """The texts of another language: {notation: (line, heading parts, {(kind, target): (a, c)})}."""
+    texts = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            body = raw.rstrip("\n").lstrip(" ")
+            if not body.strip() or body.startswith("#"):
+                continue
+            kind = body.split(" ", 1)[0]
+            if kind in ("see", "syn"):
+                if current is None:
+                    raise OutlineError(f"{path}:{number}: a reference before any class")
+                target, a, c = split_parts(body[len(kind) + 1:], number, 3)
+                current[2][(kind, target)] = (a, c)
+                continue
+            notation, *rest = body.split(PART_SEPARATOR, 1)
+            if notation in texts:
+                raise OutlineError(f"{path}:{number}: notation {notation} already stands on line "
+                                   f"{texts[notation][0]}")
+            current = (number, split_parts(rest[0] if rest else "", number, 3), {})
+            texts[notation] = current
+    return texts
+
+
+def apply_texts(everything, texts, path):
+    """Gives every index the heading and reference texts of texts; all that is missing is
+    named in one error, so that a whole list of classes can be added at once."""
+    problems = []
+    known = {index.notation for index in everything}
+    for notation, (number, _, _) in texts.items():
+        if notation not in known:
+            problems.append(f"{path}:{number}: {notation} is no class of the outline")
+    for index in everything:
+        if index.notation not in texts:
+            problems.append(f"class {index.notation} (outline line {index.line_number}) has no text")
+            continue
+        number, parts, references = texts[index.notation]
+        if not parts[0] or not clean_text("".join(parts)):
+            problems.append(f"{path}:{number}: class {index.notation} has no heading")
+        index.heading = parts
+        for kind, listing in (("see", index.see), ("syn", index.synonyms)):
+            for i, (target, a, c, line) in enumerate(listing):
+                if not a and not c:
+                    continue
+                if (kind, target) not in references:
+                    problems.append(f"{kind} {target} of class {index.notation} (outline line {line}) has no text")
+                    continue
+                listing[i] = (target, *references[(kind, target)], line)
+    if problems:
+        raise OutlineError(f"{len(problems)} texts missing or wrong in {path}:\n  " + "\n  ".join(problems))
+
+
 def read_description(path):
     records = []
     with open(path, encoding="utf-8") as f:
@@ -197,12 +253,18 @@ def write_import(root, everything, description, out):
 
 
 def main(argv):
+    texts_path = None
+    if len(argv) > 2 and argv[1] == "--texts":
+        texts_path = argv[2]
+        argv = argv[:1] + argv[3:]
     if len(argv) != 4:
         sys.stderr.write(__doc__)
         return 2
     try:
         root, everything = read_outline(argv[1])
         check_outline(root, everything)
+        if texts_path:
+            apply_texts(everything, read_texts(texts_path), texts_path)
         description = read_description(argv[2])
         with open(argv[3], "w", encoding="utf-8", newline="\n") as out:
             figures = write_import(root, everything, description, out)

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "command.h"
+#include "message.h"
 
 namespace vesko::tool {
 
@@ -104,6 +105,11 @@ void printOverview() {
         "    4 check found faults.\n");
 }
 
+// The engine's messages are its windows' texts, in Russian; every failure it reports also
+// comes back as a result, which the commands say in their own words. So veskodb keeps the
+// engine's messages to itself.
+void keepEngineMessage(const char*, const char*) {}
+
 // Parses the command's arguments (argv[0] is the command's name) and runs it.
 int runCommand(const vesko::tool::Command& command, int argc, char** argv) {
     CLI::App app{command.summary, std::string("veskodb ") + command.name};
@@ -122,6 +128,7 @@ int runCommand(const vesko::tool::Command& command, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vesko::setMessageHandler(keepEngineMessage);
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         printOverview();
         return argc < 2 ? vesko::tool::kExitUsage : vesko::tool::kExitOk;

@@ -148,12 +148,12 @@ QWidget* TWRmainform::createDictionaryArea(QWidget* parent) {
     SearchTypeComboBox = makeControl<QComboBox>(typeStrip, "SearchTypeComboBox", ControlKind::ComboBox);
     SearchTypeComboBox->setEditable(false);
     setHint(SearchTypeComboBox, "@8");
-    SearchTypeComboBox->addItems({QStringLiteral("Ключевые слова"), QStringLiteral("Автор"), QStringLiteral("Заглавие"),
-                                  QStringLiteral("Коллектив/Мероприятие"), QStringLiteral("Тематический рубрикатор"),
-                                  QStringLiteral("Предметные заголовки"), QStringLiteral("УДК"),
-                                  QStringLiteral("Страна"), QStringLiteral("Язык"), QStringLiteral("Год издания"),
-                                  QStringLiteral("Вид документа"), QStringLiteral("Сигла-Шифр библиотеки"),
-                                  QStringLiteral("Все элементы - Последовательный поиск")});
+    SearchTypeComboBox->addItems({tr("Ключевые слова"), tr("Автор"), tr("Заглавие"),
+                                  tr("Коллектив/Мероприятие"), tr("Тематический рубрикатор"),
+                                  tr("Предметные заголовки"), tr("УДК"),
+                                  tr("Страна"), tr("Язык"), tr("Год издания"),
+                                  tr("Вид документа"), tr("Сигла-Шифр библиотеки"),
+                                  tr("Все элементы - Последовательный поиск")});
     // The selector fills its strip beside the label, however long its items are.
     SearchTypeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SearchTypeComboBox->setMinimumContentsLength(4);
@@ -175,7 +175,7 @@ QWidget* TWRmainform::createDictionaryArea(QWidget* parent) {
     PrevButton->setFocusPolicy(Qt::NoFocus);
     DictionGrid =
         makeGrid(DictionBox, "DictionGrid", kDictionRows,
-                 {QStringLiteral("Инд-ов"), workstation_.message(176), workstation_.message(177)}, kRowHeight);
+                 {tr("Инд-ов"), workstation_.message(176), workstation_.message(177)}, kRowHeight);
     setHint(DictionGrid, "@12");
     DictionGrid->setColumnHidden(2, true);
     DictionGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -257,8 +257,8 @@ QWidget* TWRmainform::createQueryArea(QWidget* parent) {
     KeyWordLabel->hide();
     KeyWordComboBox = makeControl<QComboBox>(QueryBox, "KeyWordComboBox", ControlKind::ComboBox);
     setHint(KeyWordComboBox, "@46");
-    KeyWordComboBox->addItems({QStringLiteral("любом поле"), QStringLiteral("Заглавии"),
-                               QStringLiteral("Коллективе/Мероприятии"), QStringLiteral("Предметных заголовках")});
+    KeyWordComboBox->addItems({tr("любом поле"), tr("Заглавии"),
+                               tr("Коллективе/Мероприятии"), tr("Предметных заголовках")});
     KeyWordComboBox->setGeometry(252, 96, 120, KeyWordComboBox->sizeHint().height());
     KeyWordComboBox->hide();
     KeyWordLabel->setBuddy(KeyWordComboBox);

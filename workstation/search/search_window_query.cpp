@@ -208,7 +208,7 @@ BuiltQuery TWRmainform::buildQuery() {
 // window searches while it is shown, and the row keeps the result list it filled.
 void TWRmainform::RunQueryBitBtnClick() {
     TMySearchForm* progress = progressWindow();
-    progress->setWindowTitle(QStringLiteral("Выполняется поиск..."));
+    progress->setWindowTitle(tr("Выполняется поиск..."));
     emit queryStarted();
     bool termsGiven = false;
     for (int row = 0; row < TermGrid->rowCount(); ++row) termsGiven = termsGiven || !cellText(TermGrid, row, 0).isEmpty();

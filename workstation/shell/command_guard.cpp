@@ -1,5 +1,6 @@
 #include "shell/command_guard.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <new>
@@ -10,7 +11,7 @@ namespace veskoudc {
 
 namespace {
 void showFailure(QWidget* window, const Workstation& workstation, const QString& what) {
-    showWarning(window, workstation, QStringLiteral("Команда не выполнена: ") + what);
+    showWarning(window, workstation, QCoreApplication::translate("veskoudc::CommandGuard", "Команда не выполнена: ") + what);
 }
 }  // namespace
 
@@ -18,11 +19,11 @@ void runGuarded(QWidget* window, const Workstation& workstation, const std::func
     try {
         command();
     } catch (const std::bad_alloc&) {
-        showFailure(window, workstation, QStringLiteral("не хватило памяти"));
+        showFailure(window, workstation, QCoreApplication::translate("veskoudc::CommandGuard", "не хватило памяти"));
     } catch (const std::exception& failure) {
         showFailure(window, workstation, QString::fromLocal8Bit(failure.what()));
     } catch (...) {
-        showFailure(window, workstation, QStringLiteral("неизвестная ошибка"));
+        showFailure(window, workstation, QCoreApplication::translate("veskoudc::CommandGuard", "неизвестная ошибка"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "shell/controls.h"
+#include "shell/translations.h"
 #include "shell/workstation.h"
 
 namespace veskoudc {
@@ -35,7 +36,7 @@ TLabelForm::TLabelForm(Workstation& workstation, const std::string& workingDirec
     setObjectName(QStringLiteral("TLabelForm"));
     std::vector<std::string> parameters;
     for (const QString& argument : arguments) parameters.push_back(argument.toStdString());
-    workstation.settings = readSettings(workingDirectory, parameters);
+    workstation.settings = readSettings(workingDirectory, parameters, systemMessageLocale());
 
     setFixedSize(kWidth, kHeight);
     Label1 = makeCaption(this, "Label1", "@1", windowFont("Arial", 15, true), Qt::black, {20, 24, kWidth - 40, 24});

@@ -10,6 +10,7 @@
 
 #include "shared_file.h"
 #include "base/databases.h"
+#include "base/settings.h"
 #include "base/text_helpers.h"
 
 // The installed sample relative to the installed program (set by the build from the
@@ -123,7 +124,8 @@ bool setUpUserDirectory(const QString& sampleDirectory, const QString& userDirec
 
 std::string chooseWorkingDirectory(const std::string& currentDirectory, const std::vector<std::string>& arguments,
                                    const QString& sampleDirectory, const QString& userDirectory) {
-    const std::string configuration = arguments.empty() ? std::string(kDefaultConfigurationFile) : arguments[0];
+    const std::string given = parseStartArguments(arguments).configurationFile;
+    const std::string configuration = given.empty() ? std::string(kDefaultConfigurationFile) : given;
     if (exists(currentDirectory + configuration)) return currentDirectory;
     if (sampleDirectory.isEmpty() || userDirectory.isEmpty()) return currentDirectory;
 

@@ -30,8 +30,8 @@ QString userDataDirectory();
 
 // The working directory of a start from currentDirectory (ending in "/") with the
 // command-line parameters arguments, ending in "/":
-// - currentDirectory when it holds the configuration file (the first parameter, or
-//   veskor0.ini), found as the settings find it;
+// - currentDirectory when it holds the configuration file (the configuration parameter of
+//   parseStartArguments, or veskor0.ini), found as the settings find it;
 // - otherwise userDirectory, after setUpUserDirectory when it holds no veskor0.ini yet;
 // - currentDirectory all the same when sampleDirectory or userDirectory is empty, or the
 //   set-up fails (said on standard error): the start then goes on as in any directory

@@ -1,5 +1,6 @@
-// One road through the workstation as a reader goes it, on the sample data, with a
-// screenshot of every window on the way (build/screenshots/road_*.png): start, open a
+// One road through the workstation as a reader goes it, on the sample data, in Russian and
+// in English, with a screenshot of every window on the way (build/screenshots/road_*.png
+// and road_en_*.png): start, open a
 // branch, ask for a fragment in the search window and search by a truncated keyword,
 // mark indexes in the index list that the search fills, in the tree and among the see
 // references of an index, show the chosen notations as one line, read the record
@@ -60,19 +61,45 @@ class WorkstationRoadTest : public QObject {
 private slots:
     void init() { saved_ = QDir::currentPath(); }
     void cleanup() { QDir::setCurrent(saved_); }
+    void aReadersRoad_data();
     void aReadersRoad();
 
 private:
     QString saved_;
 };
 
+// The same road in each language: the start's parameters and what the windows show.
+void WorkstationRoadTest::aReadersRoad_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("screenshots");  // the prefix of the screenshots' names
+    QTest::addColumn<QString>("keyword");      // typed into the search window's key field
+    QTest::addColumn<QString>("chosenButton");  // the chosen-indexes button, "%1" the count
+    QTest::addColumn<QString>("seeReference"); // the see reference of 531
+    QTest::addColumn<QString>("contents");     // a line of the record contents of 621.01
+    QTest::newRow("Russian") << QStringList() << "road_" << QStringLiteral("наук") << QStringLiteral("Отобрано (%1)")
+                             << QStringLiteral("621.01 ср. Прикладная механика") << QStringLiteral("Индекс УДК: 621.01");
+    // English by the option, over the English sample (dbnam3.en.mnu), whose keywords have
+    // no word forms: "phys" is truncated as typed.
+    QTest::newRow("English") << QStringList{"--lang", "en"} << "road_en_" << QStringLiteral("phys")
+                             << QStringLiteral("Chosen (%1)") << QStringLiteral("621.01 cf. Applied mechanics")
+                             << QStringLiteral("UDC notation: 621.01");
+}
+
 void WorkstationRoadTest::aReadersRoad() {
-    using veskoudc::testing::saveScreenshot;
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, screenshots);
+    QFETCH(QString, keyword);
+    QFETCH(QString, chosenButton);
+    QFETCH(QString, seeReference);
+    QFETCH(QString, contents);
+    const auto saveScreenshot = [&](QWidget* window, const QString& name) {
+        veskoudc::testing::saveScreenshot(window, screenshots + name.mid(QStringLiteral("road_").size()));
+    };
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     // Start.
     QDir::setCurrent(veskoudc::testing::sampleDataDirectory());
-    QPointer<QWidget> navigator = veskoudc::startWorkstation({});
+    QPointer<QWidget> navigator = veskoudc::startWorkstation(arguments);
     QVERIFY(navigator);
     navigator->resize(760, 560);
     QVERIFY(QTest::qWaitForWindowExposed(navigator));
@@ -107,7 +134,7 @@ void WorkstationRoadTest::aReadersRoad() {
     QVERIFY(inModal(
         QStringLiteral("TWRmainform"), [&] { in<QPushButton>(navigator, "BitBtnEnter")->click(); },
         [&](QWidget* search) {
-            in<QLineEdit>(search, "FindKeyEdit")->setText(QStringLiteral("наук"));
+            in<QLineEdit>(search, "FindKeyEdit")->setText(keyword);
             in<QTableWidget>(search, "DictionGrid")->setCurrentCell(0, 1);
             in<QPushButton>(search, "SelectTermBitBtn")->click();
             in<QPushButton>(search, "RunQueryBitBtn")->click();
@@ -128,13 +155,13 @@ void WorkstationRoadTest::aReadersRoad() {
         indexList->item(row)->setCheckState(Qt::Checked);
         chosen << indexList->item(row)->text().section(QLatin1Char(' '), 0, 0);
     }
-    QCOMPARE(in<QPushButton>(navigator, "ButtonSelected")->text(), QStringLiteral("Отобрано (2)"));
+    QCOMPARE(in<QPushButton>(navigator, "ButtonSelected")->text(), chosenButton.arg(2));
     saveScreenshot(navigator, QStringLiteral("road_4_index_list"));
     tabs->setCurrentIndex(0);
     QTreeWidgetItem* marked = nodeOf(tree, "1");
     marked->setCheckState(0, Qt::Checked);
     chosen << QStringLiteral("1");
-    QCOMPARE(in<QPushButton>(navigator, "ButtonSelected")->text(), QStringLiteral("Отобрано (3)"));
+    QCOMPARE(in<QPushButton>(navigator, "ButtonSelected")->text(), chosenButton.arg(3));
 
     // Open the see references of an index and mark one there; OK shows it in the tree.
     for (const char* branch : {"5", "53"}) nodeOf(tree, branch)->setExpanded(true);
@@ -145,7 +172,7 @@ void WorkstationRoadTest::aReadersRoad() {
         [&](QWidget* related) {
             auto* list = in<QListWidget>(related, "SubCheckListBox");
             QCOMPARE(list->count(), 1);
-            QCOMPARE(list->item(0)->text(), QStringLiteral("621.01 ср. Прикладная механика"));
+            QCOMPARE(list->item(0)->text(), seeReference);
             list->item(0)->setCheckState(Qt::Checked);
             list->setCurrentRow(0);
             saveScreenshot(related, QStringLiteral("road_5_see_references"));
@@ -153,11 +180,12 @@ void WorkstationRoadTest::aReadersRoad() {
         }));
     QCOMPARE(tree->currentItem()->text(0).section(' ', 0, 0), QStringLiteral("621.01"));
     QCOMPARE(tree->currentItem()->checkState(0), Qt::Checked);
-    QCOMPARE(in<QPushButton>(navigator, "ButtonSelected")->text(), QStringLiteral("Отобрано (4)"));
+    QCOMPARE(in<QPushButton>(navigator, "ButtonSelected")->text(), chosenButton.arg(4));
     chosen << QStringLiteral("621.01");
     saveScreenshot(navigator, QStringLiteral("road_6_located"));
 
-    // The selected indexes, and their notations as one line.
+    // The selected indexes, and their notations as one line, in the order of the notations.
+    chosen.sort();
     QVERIFY(inModal(
         QStringLiteral("TSelForm"), [&] { in<QPushButton>(navigator, "ButtonSelected")->click(); },
         [&](QWidget* selected) {
@@ -170,11 +198,11 @@ void WorkstationRoadTest::aReadersRoad() {
     // The record contents of the index at hand.
     QVERIFY(inModal(
         QStringLiteral("TFormUdcMsg"), [&] { in<QPushButton>(navigator, "ButtonRec")->click(); },
-        [&](QWidget* contents) {
-            const QString text = in<QPlainTextEdit>(contents, "RichEditUDC")->toPlainText();
-            QVERIFY(text.contains(QStringLiteral("Индекс УДК: 621.01")));
-            saveScreenshot(contents, QStringLiteral("road_8_record_contents"));
-            contents->close();
+        [&](QWidget* window) {
+            const QString text = in<QPlainTextEdit>(window, "RichEditUDC")->toPlainText();
+            QVERIFY(text.contains(contents));
+            saveScreenshot(window, QStringLiteral("road_8_record_contents"));
+            window->close();
         }));
 
     // Close the program: every window goes with the navigator.

@@ -15,10 +15,12 @@
 
 namespace veskoudc::navigator_parts {
 
-inline const QString kChosenHint = QStringLiteral("Показать список отобранных Индексов");
-inline const QString kRelatedHint = QStringLiteral("Показать список Индексов, связанных с текущим");
-inline const QString kFragmentHint = QStringLiteral("Выделение фрагмента УДК");
-inline const QString kAttention = QStringLiteral("Внимание!");
+// Texts of the navigator's own, translated where they are shown (TTesForm::tr).
+inline constexpr const char* kChosenHint = QT_TRANSLATE_NOOP("veskoudc::TTesForm", "Показать список отобранных Индексов");
+inline constexpr const char* kRelatedHint =
+    QT_TRANSLATE_NOOP("veskoudc::TTesForm", "Показать список Индексов, связанных с текущим");
+inline constexpr const char* kFragmentHint = QT_TRANSLATE_NOOP("veskoudc::TTesForm", "Выделение фрагмента УДК");
+inline constexpr const char* kAttention = QT_TRANSLATE_NOOP("veskoudc::TTesForm", "Внимание!");
 // The stand-in child of a node whose subordinates have not been read.
 inline const QString kTemp = QStringLiteral("temp");
 inline constexpr int kListRowHeight = 16;

@@ -237,8 +237,8 @@ void TTesForm::UdcTreeViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void TTesForm::reportMissingParent(const std::string& notation) {
-    const QString text = QStringLiteral("Верхний индекс у ") + fromWindowText(notation) + QStringLiteral(" не найден");
-    QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
+    const QString text = tr("Верхний индекс у %1 не найден").arg(fromWindowText(notation));
+    QMessageBox box(QMessageBox::Warning, tr(kAttention), text, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -250,7 +250,7 @@ void TTesForm::reportDamagedContinuation(int32_t mfn) {
 
 void TTesForm::reportLongNotation(const std::string& notation) {
     const QString text = workstation_.message(kLongNotationMessage) + QLatin1Char(' ') + fromWindowText(notation);
-    QMessageBox box(QMessageBox::Warning, kAttention, text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr(kAttention), text, QMessageBox::Ok, this);
     box.exec();
 }
 

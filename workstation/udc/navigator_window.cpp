@@ -66,7 +66,7 @@ TTesForm::TTesForm(Workstation& workstation) : workstation_(workstation) {
 
     PopupMenuUdc = new QMenu(this);
     PopupMenuUdc->setObjectName(QStringLiteral("PopupMenuUdc"));
-    FullDiscr = PopupMenuUdc->addAction(QStringLiteral("Содержание записи"));
+    FullDiscr = PopupMenuUdc->addAction(tr("Содержание записи"));
     FullDiscr->setObjectName(QStringLiteral("FullDiscr"));
 
     substituteMessages(this, workstation_.settings.messages);
@@ -151,16 +151,16 @@ QWidget* TTesForm::makeButtonColumn() {
     auto* column = new QWidget(this);
     ButtonSelected = makeControl<QPushButton>(column, "ButtonSelected", ControlKind::Button);
     ButtonSelected->setText(QStringLiteral("@721"));
-    ButtonSelected->setToolTip(kChosenHint);
+    ButtonSelected->setToolTip(tr(kChosenHint));
     ButtonRec = makeControl<QPushButton>(column, "ButtonRec", ControlKind::Button);
     ButtonRec->setText(QStringLiteral("@720"));
     BitBtnSinonim = makeControl<QPushButton>(column, "BitBtnSinonim", ControlKind::GlyphButton);
     BitBtnSinonim->setText(QStringLiteral("@718"));
-    BitBtnSinonim->setToolTip(kRelatedHint);
+    BitBtnSinonim->setToolTip(tr(kRelatedHint));
     BitBtnSinonim->setIcon(TesImageList::icon(TesImageList::SynonymLinks));
     BitBtnSee = makeControl<QPushButton>(column, "BitBtnSee", ControlKind::GlyphButton);
     BitBtnSee->setText(QStringLiteral("@717"));
-    BitBtnSee->setToolTip(kRelatedHint);
+    BitBtnSee->setToolTip(tr(kRelatedHint));
     BitBtnSee->setIcon(TesImageList::icon(TesImageList::SeeLinks));
     TreeInitBitBtn = makeControl<QPushButton>(column, "TreeInitBitBtn", ControlKind::GlyphButton);
     TreeInitBitBtn->setText(QStringLiteral("@726"));
@@ -224,12 +224,12 @@ QWidget* TTesForm::makeIndexListPage() {
     // A query holds any characters; none of them is markup.
     LabelMsg->setTextFormat(Qt::PlainText);
     SpeedButtonStop = makeControl<QPushButton>(top, "SpeedButtonStop", ControlKind::SpeedButton);
-    SpeedButtonStop->setText(QStringLiteral("Стоп"));
+    SpeedButtonStop->setText(tr("Стоп"));
     SpeedButtonStop->setFlat(true);
     SpeedButtonStop->setEnabled(false);
     BitBtnEnter = makeControl<QPushButton>(top, "BitBtnEnter", ControlKind::GlyphButton);
     BitBtnEnter->setText(QStringLiteral("@716"));
-    BitBtnEnter->setToolTip(kFragmentHint);
+    BitBtnEnter->setToolTip(tr(kFragmentHint));
     BitBtnEnter->setIcon(buttonGlyph(ButtonGlyph::Search));
     BitBtnExit = makeControl<QPushButton>(top, "BitBtnExit", ControlKind::GlyphButton);
     BitBtnExit->setText(QStringLiteral("@735"));

@@ -220,6 +220,23 @@ TEST_F(VeskodbTool, CommandLineAsUnixToolsHaveIt) {
     }
 }
 
+// A database that does not open is said once, in veskodb's own words: no message of the
+// engine (whose texts are Russian) comes before it.
+TEST_F(VeskodbTool, ADatabaseThatDoesNotOpenIsSaidInItsOwnWords) {
+    const std::string db = path("absent");
+    const std::pair<std::string, std::string> rows[] = {
+        {"dump " + db, "veskodb: cannot open " + db + "\n"},
+        {"format " + db + " v3", "veskodb: cannot open " + db + "\n"},
+        {"terms " + db, "veskodb: cannot open the inverted file of " + db + "\n"},
+        {"postings " + db + " U=1", "veskodb: cannot open the inverted file of " + db + "\n"},
+    };
+    for (const auto& [args, message] : rows) {
+        std::string out;
+        EXPECT_EQ(veskodb(args, &out, true), 1) << args;
+        EXPECT_EQ(out, message) << args;
+    }
+}
+
 TEST_F(VeskodbTool, EveryCommandPrintsItsHelp) {
     std::string overview;
     ASSERT_EQ(veskodb("--help", &overview), 0);
