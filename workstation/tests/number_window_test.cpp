@@ -87,6 +87,7 @@ private slots:
     void errorsShowTheirColumnAndMarkTheirPart();
     void aPartLocatesItsClassInTheTree();
     void theNavigatorOpensTheWindow();
+    void withoutTheClassificationPartsHaveNoClasses();
     void theSelectedIndexesLineIsReadAndMarked();
 
 private:
@@ -230,6 +231,22 @@ void NumberWindowTest::theNavigatorOpensTheWindow() {
     windows.navigator->ButtonNumber->click();
     QTRY_VERIFY(windows.number->isVisible());
     QCOMPARE(windows.number->objectName(), QStringLiteral("TNumberForm"));
+}
+
+void NumberWindowTest::withoutTheClassificationPartsHaveNoClasses() {
+    Workstation nothingOpened;
+    TNumberForm window(nothingOpened, nullptr);
+    window.show();
+    window.NumberEdit->setText(QStringLiteral("94(470)"));
+    QCOMPARE(rows(window.PartsTree), (QStringList{
+                                         "основной номер | 94 |  | нет в классификации",
+                                         "определитель места | (470) |  | нет в классификации",
+                                     }));
+    QVERIFY(window.NoClassesLabel->isVisibleTo(&window));
+    QCOMPARE(window.NoClassesLabel->text(), QStringLiteral("Части показаны без классов: классификация не открыта"));
+    // Nothing to locate, and no navigator to locate it in.
+    window.PartsTree->setCurrentItem(window.PartsTree->topLevelItem(0));
+    QVERIFY(!window.LocateButton->isEnabled());
 }
 
 void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {

@@ -70,7 +70,8 @@ void StartupTest::startsTheWindowsInOrderWithTheNavigatorShown() {
     QPointer<QWidget> navigator = veskoudcStart({});
     QVERIFY(navigator);
     QCOMPARE(windowOrder(navigator),
-             QStringList({"TTesForm", "TSelForm", "TTesSubTerm", "TFormUdcMsg", "TWRmainform", "TMySearchForm"}));
+             QStringList({"TTesForm", "TSelForm", "TTesSubTerm", "TFormUdcMsg", "TNumberForm", "TWRmainform",
+                          "TMySearchForm"}));
     QVERIFY(navigator->isVisible());
     QVERIFY(navigator->isWindow());
     QVERIFY(!splashExists());

@@ -177,6 +177,7 @@ const ClassLookup* TNumberForm::classes() {
             why = tr("классификация не открыта").toStdString();
         } else {
             const CatalogueEntry& first = databases.catalogue.front();
+            const BusyCursor busy;  // every record of the classification is read
             if (table.load(first.masterDirectory + first.name, &why)) classes_ = std::move(table);
         }
         if (!classes_) {
