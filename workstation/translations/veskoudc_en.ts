@@ -24,6 +24,176 @@
     </message>
 </context>
 <context>
+    <name>veskoudc::TNumberForm</name>
+    <message>
+        <source>Разбор индекса УДК</source>
+        <translation>Reading a UDC number</translation>
+    </message>
+    <message>
+        <source>Индекс УДК:</source>
+        <translation>UDC number:</translation>
+    </message>
+    <message>
+        <source>например, 94(470)&quot;1941/1945&quot;</source>
+        <translation>for example, 94(470)"1941/1945"</translation>
+    </message>
+    <message>
+        <source>Введите или вставьте индекс УДК: его части показываются по мере ввода</source>
+        <translation>Type or paste a UDC number: its parts show as you type</translation>
+    </message>
+    <message>
+        <source>Часть</source>
+        <translation>Part</translation>
+    </message>
+    <message>
+        <source>Запись</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>Класс</source>
+        <translation>Class</translation>
+    </message>
+    <message>
+        <source>Заголовок</source>
+        <translation>Heading</translation>
+    </message>
+    <message>
+        <source>Двойной щелчок по части показывает её класс в дереве</source>
+        <translation>A double click on a part shows its class in the tree</translation>
+    </message>
+    <message>
+        <source>Двойной щелчок ставит курсор на место ошибки</source>
+        <translation>A double click puts the cursor where the error is</translation>
+    </message>
+    <message>
+        <source>Показать в дереве</source>
+        <translation>Show in the tree</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>основной номер</source>
+        <translation>main number</translation>
+    </message>
+    <message>
+        <source>знак сложения</source>
+        <translation>addition sign</translation>
+    </message>
+    <message>
+        <source>знак распространения</source>
+        <translation>extension sign</translation>
+    </message>
+    <message>
+        <source>знак отношения</source>
+        <translation>relation sign</translation>
+    </message>
+    <message>
+        <source>знак закрепления порядка</source>
+        <translation>order-fixing sign</translation>
+    </message>
+    <message>
+        <source>группа</source>
+        <translation>group</translation>
+    </message>
+    <message>
+        <source>определитель языка</source>
+        <translation>auxiliary of language</translation>
+    </message>
+    <message>
+        <source>определитель формы</source>
+        <translation>auxiliary of form</translation>
+    </message>
+    <message>
+        <source>определитель места</source>
+        <translation>auxiliary of place</translation>
+    </message>
+    <message>
+        <source>определитель этнической группы</source>
+        <translation>auxiliary of ethnic grouping</translation>
+    </message>
+    <message>
+        <source>определитель времени</source>
+        <translation>auxiliary of time</translation>
+    </message>
+    <message>
+        <source>обозначение не из УДК</source>
+        <translation>non-UDC notation</translation>
+    </message>
+    <message>
+        <source>алфавитное распространение</source>
+        <translation>alphabetical extension</translation>
+    </message>
+    <message>
+        <source>определитель свойств</source>
+        <translation>auxiliary of properties</translation>
+    </message>
+    <message>
+        <source>определитель материалов</source>
+        <translation>auxiliary of materials</translation>
+    </message>
+    <message>
+        <source>определитель процессов</source>
+        <translation>auxiliary of processes</translation>
+    </message>
+    <message>
+        <source>определитель лиц</source>
+        <translation>auxiliary of persons</translation>
+    </message>
+    <message>
+        <source>определитель точки зрения</source>
+        <translation>auxiliary of point of view</translation>
+    </message>
+    <message>
+        <source>специальный определитель с дефисом</source>
+        <translation>special auxiliary (hyphen)</translation>
+    </message>
+    <message>
+        <source>специальный определитель с точкой</source>
+        <translation>special auxiliary (point)</translation>
+    </message>
+    <message>
+        <source>специальный определитель с апострофом</source>
+        <translation>special auxiliary (apostrophe)</translation>
+    </message>
+    <message>
+        <source>классификация не открыта</source>
+        <translation>the classification is not open</translation>
+    </message>
+    <message>
+        <source>Части показаны без классов: %1</source>
+        <translation>Parts are shown without classes: %1</translation>
+    </message>
+    <message>
+        <source>нет в классификации</source>
+        <translation>not in the classification</translation>
+    </message>
+    <message>
+        <source>Ошибка в столбце %1: %2</source>
+        <translation>Error in column %1: %2</translation>
+    </message>
+    <message>
+        <source>составной класс</source>
+        <translation>combined class</translation>
+    </message>
+    <message>
+        <source>Предупреждение, столбец %1: %2</source>
+        <translation>Warning, column %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>veskoudc::TSelForm</name>
+    <message>
+        <source>Разобрать строку как индекс УДК</source>
+        <translation>Read the line as a UDC number</translation>
+    </message>
+    <message>
+        <source>Строка не читается как индекс УДК: столбец %1: %2</source>
+        <translation>The line does not read as a UDC number: column %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>veskoudc::TTesForm</name>
     <message>
         <source>Показать список отобранных Индексов</source>
@@ -52,6 +222,14 @@
     <message>
         <source>Стоп</source>
         <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Разбор индекса</source>
+        <translation>Read number</translation>
+    </message>
+    <message>
+        <source>Разобрать составной индекс УДК на части</source>
+        <translation>Read a compound UDC number into its parts</translation>
     </message>
 </context>
 <context>
