@@ -230,7 +230,8 @@ std::string Catalogue::open() {
 std::string Catalogue::openLocked() {
     veskoudc::closeDatabases(&state_->databases);
     state_->databases = {};
-    state_->version = filesVersion();
+    watched_ = watchedFiles();
+    state_->version = versionOf(watched_);
     const veskoudc::OpeningResult result = veskoudc::openDatabases(state_->settings, &state_->databases);
     switch (result.status) {
         case veskoudc::OpeningStatus::Opened:
@@ -252,38 +253,45 @@ std::string Catalogue::openLocked() {
     return {};
 }
 
-std::string Catalogue::filesVersion() const {
+std::vector<std::string> Catalogue::watchedFiles() const {
     // Before the databases are open the parameter file tells where the files are.
-    std::vector<std::string> names;
     const veskoudc::Settings& s = state_->settings;
-    if (veskoudc::readCatalogue(s.dataDirectory + s.configuration.readString("Main", "DBNNAMECAT", "dbnam3.mnu"), &names) !=
-        veskoudc::CatalogueStatus::Read) {
-        return "none";
+    const std::string catalogue = s.dataDirectory + s.configuration.readString("Main", "DBNNAMECAT", "dbnam3.mnu");
+    std::vector<std::string> files{catalogue};
+    std::vector<std::string> names;
+    if (veskoudc::readCatalogue(catalogue, &names) != veskoudc::CatalogueStatus::Read) return files;
+    static const char* const kExtensions[] = {".mst", ".xrf", ".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
+    for (std::size_t i = 0; i < names.size() && i < 2; ++i) {
+        const auto directories = veskoudc::readParameterFile(s.dataDirectory, names[i], s.workingDirectory);
+        std::string stem = names[i];
+        for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        files.push_back(s.dataDirectory + names[i] + ".PAR");
+        for (const char* extension : kExtensions) {
+            const std::string& directory = extension[1] == 'm' || extension[1] == 'x' ? directories[1] : directories[2];
+            files.push_back(directory + stem + extension);
+        }
     }
-    uint64_t digest = 1469598103934665603ull;  // FNV-1a over the files' sizes and times
+    return files;
+}
+
+std::string Catalogue::versionOf(const std::vector<std::string>& files) {
+    uint64_t digest = 1469598103934665603ull;  // FNV-1a over the files' sizes, times and inodes
     auto mix = [&digest](uint64_t value) {
         for (int i = 0; i < 8; ++i) {
             digest ^= (value >> (8 * i)) & 0xff;
             digest *= 1099511628211ull;
         }
     };
-    static const char* const kExtensions[] = {".mst", ".xrf", ".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
-    for (std::size_t i = 0; i < names.size() && i < 2; ++i) {
-        const auto directories = veskoudc::readParameterFile(s.dataDirectory, names[i], s.workingDirectory);
-        for (const char* extension : kExtensions) {
-            const std::string& directory = extension[1] == 'm' || extension[1] == 'x' ? directories[1] : directories[2];
-            std::string stem = names[i];
-            for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            struct stat info {};
-            if (::stat((directory + stem + extension).c_str(), &info) != 0) {
-                mix(0);
-                continue;
-            }
-            mix(static_cast<uint64_t>(info.st_size));
-            mix(static_cast<uint64_t>(info.st_mtim.tv_sec));
-            mix(static_cast<uint64_t>(info.st_mtim.tv_nsec));
-            mix(static_cast<uint64_t>(info.st_ino));
+    for (const std::string& file : files) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) {
+            mix(0);
+            continue;
         }
+        mix(static_cast<uint64_t>(info.st_size));
+        mix(static_cast<uint64_t>(info.st_mtim.tv_sec));
+        mix(static_cast<uint64_t>(info.st_mtim.tv_nsec));
+        mix(static_cast<uint64_t>(info.st_ino));
     }
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
@@ -291,7 +299,9 @@ std::string Catalogue::filesVersion() const {
 }
 
 void Catalogue::reopenIfChanged() {
-    if (filesVersion() != state_->version) openLocked();
+    // Only the files found at the last opening are looked at: a request costs a few
+    // stat calls, not a reading of the catalogue and the parameter files.
+    if (versionOf(watched_) != state_->version) openLocked();
 }
 
 std::string Catalogue::version() {

@@ -129,7 +129,11 @@ private:
     struct State;
     std::string openLocked();
     void reopenIfChanged();
-    std::string filesVersion() const;
+    // The files whose sizes, times and inodes make the version: the catalogue, and the
+    // parameter and database files of its first two databases.
+    std::vector<std::string> watchedFiles() const;
+    static std::string versionOf(const std::vector<std::string>& files);
+    std::vector<std::string> watched_;  // found at the last opening
 
     std::mutex coreLock_;
     std::unique_ptr<State> state_;

@@ -142,7 +142,13 @@ struct Server::Impl {
     void accept() {
         acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted) return;
-            if (!ec) std::make_shared<Session>(std::move(socket), catalogue, options)->start();
+            if (!ec) {
+                // An answer goes out as soon as it is written, not held back for the
+                // client's acknowledgement of the one before it.
+                error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                std::make_shared<Session>(std::move(socket), catalogue, options)->start();
+            }
             accept();
         });
     }
