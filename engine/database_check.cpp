@@ -75,16 +75,6 @@ std::string postingText(std::uint64_t packed) {
            std::to_string((packed >> 16) & 0xFF) + " word " + std::to_string(packed & 0xFFFF);
 }
 
-// Compares keys as the dictionary orders them: padded with blanks to 30 bytes.
-bool paddedLess(const std::string& a, const std::string& b) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kLongKeyWidth); ++i) {
-        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-        unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-        if (x != y) return x < y;
-    }
-    return false;
-}
-
 // A term as a leaf holds it, and where its postings begin.
 struct TermEntry {
     std::string term;  // without the padding blanks

@@ -21,16 +21,6 @@ namespace {
 const char* const kExtensions[6] = {".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
 constexpr const char* kTemporarySuffix = ".new";
 
-// Compares two terms as keys padded with blanks to 30 bytes.
-bool paddedLess(const std::string& a, const std::string& b) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kLongKeyWidth); ++i) {
-        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-        unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-        if (x != y) return x < y;
-    }
-    return false;
-}
-
 // A file written front to back through a buffer.
 class SequentialFile {
 public:

@@ -61,6 +61,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "mst_layout.h"  // getI16, getI32, putI16, putI32
 
@@ -137,6 +138,16 @@ inline std::uint32_t getBE(const unsigned char* p, int width) {
 }
 inline void putBE(unsigned char* p, std::uint32_t v, int width) {
     for (int i = width - 1; i >= 0; --i, v >>= 8) p[i] = static_cast<unsigned char>(v);
+}
+
+// Orders two terms as the dictionary does: as keys padded with blanks to 30 bytes.
+inline bool paddedLess(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kLongKeyWidth); ++i) {
+        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
+        unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
+        if (x != y) return x < y;
+    }
+    return false;
 }
 
 }  // namespace vesko::inverted
