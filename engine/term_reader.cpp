@@ -312,6 +312,7 @@ std::int32_t TermReader::passShortTermBelow(const unsigned char* sought) {
 
 std::int32_t TermReader::find(char* key) {
     forgetPostings();
+    placed_ = false;
     h_.current_tree = 0;
     h_.skip_mark = 0;
     pendingTree_ = 0;
@@ -356,6 +357,10 @@ std::int32_t TermReader::find(char* key) {
 
 std::int32_t TermReader::next(char* key) {
     forgetPostings();
+    if (placed_) {
+        placed_ = false;
+        h_.current_tree = 0;
+    }
     if (h_.current_tree == 0) {
         key[0] = '\0';
         return 0;
@@ -456,9 +461,24 @@ std::int32_t TermReader::readSegment(std::int64_t block, std::int64_t position) 
     return 0;
 }
 
-std::int32_t TermReader::readFirstSegment() {
+TermReader::PostingsPlace TermReader::postingsPlace() const {
+    if (placed_) return place_;
+    if (h_.current_tree == 0) return {};
     const unsigned char* place = cursorEntry(h_.current_tree) + keyWidth(h_.current_tree);
-    std::int64_t block = getI32(place + kLeafBlockOffset), position = getI32(place + kLeafPositionOffset);
+    return {getI32(place + kLeafBlockOffset), getI32(place + kLeafPositionOffset)};
+}
+
+std::int32_t TermReader::readPostingsAt(const PostingsPlace& place) {
+    forgetPostings();
+    placed_ = true;
+    place_ = place;
+    if (h_.current_tree == 0) h_.current_tree = kShort;  // a term stands: the one placed
+    return postingCount();
+}
+
+std::int32_t TermReader::readFirstSegment() {
+    const PostingsPlace place = postingsPlace();
+    const std::int64_t block = place.block, position = place.position;
     if (std::int32_t r = readSegment(block, position); r < 0) return r;
     // No term has more postings than the whole file holds.
     std::int32_t total = getI32(h_.segment + kSegmentTotal);

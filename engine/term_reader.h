@@ -48,6 +48,18 @@ public:
     std::int32_t find(char* key);
     std::int32_t next(char* key);
     std::int32_t postingCount();
+    // Where a term's postings begin, as its dictionary entry gives it.
+    struct PostingsPlace {
+        std::int64_t block = 0, position = 0;
+    };
+    // The current term's (find() or next() has found one): what readPostingsAt() needs to
+    // read them later without looking the term up again.
+    PostingsPlace postingsPlace() const;
+    // Makes the postings at place those of the current term, as if their term had been
+    // found (postingCount(), nextPosting(), seekPosting() read them); the postings count,
+    // or -1 on damage. The dictionary walk is left: next() then finds no term, and find()
+    // starts anew.
+    std::int32_t readPostingsAt(const PostingsPlace& place);
     std::int32_t nextPosting() {
         if (fastNext_ < fastEnd_) {
             h_.posting = fastNext_;
@@ -158,6 +170,9 @@ private:
     unsigned char* fastNext_ = nullptr;
     unsigned char* fastEnd_ = nullptr;
     std::int32_t numberAtSlow_ = 0;
+    // Set by readPostingsAt(): the postings read are those at place_.
+    bool placed_ = false;
+    PostingsPlace place_;
     // A find that met its key in one tree leaves the other tree's descent to the walk.
     int pendingTree_ = 0;
     unsigned char pendingKey_[30] = {};

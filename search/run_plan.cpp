@@ -22,6 +22,10 @@ constexpr std::int64_t kReadWholePercent = 400;
 // over takes longer than reading a few thousand postings.
 constexpr std::int64_t kReadForCandidates = 4096;
 
+// A probing line reads about this many postings per candidate at most: a seek looks at a
+// few blocks, a merge reads what lies between the candidates.
+constexpr std::int64_t kProbeCostFactor = 16;
+
 // Bits w * 64 .. w * 64 + 63 of a list as one word, the lowest bit (the lowest MFN) the
 // most significant, as in the bytes; bits past the list's size read as clear.
 std::uint64_t wordOf(const TBitList& bits, std::int32_t w) {
@@ -157,6 +161,35 @@ void RunPlan::done(int line, const TBitList& bits) {
         ++nextProbe_;
     }
     tellChange();
+}
+
+std::vector<int> RunPlan::readingOrder() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int> order;
+    if (decided_ && !empty_) {
+        order = wholeLines_;
+        order.insert(order.end(), probes_.begin(), probes_.end());
+    } else {
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i].term) order.push_back(static_cast<int>(i));
+    }
+    return order;
+}
+
+std::int64_t RunPlan::postingsToRead() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!decided_ || empty_) return 0;
+    std::int64_t whole = 0, fewestWhole = -1;
+    for (int i : wholeLines_) {
+        const std::int64_t size = lines_[static_cast<std::size_t>(i)].size;
+        whole += size;
+        if (fewestWhole < 0 || size < fewestWhole) fewestWhole = size;
+    }
+    if (fewestWhole < 0 || (haveKnown_ && knownCount_ < fewestWhole)) fewestWhole = knownCount_;
+    if (andNot_) fewestWhole = lines_[0].term ? lines_[0].size : knownCount_;  // the candidates come of line 0
+    std::int64_t probed = 0;
+    for (int i : probes_) probed += std::min(lines_[static_cast<std::size_t>(i)].size, kProbeCostFactor * fewestWhole);
+    return whole + probed;
 }
 
 void RunPlan::stop() {

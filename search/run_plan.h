@@ -36,6 +36,14 @@ public:
     Candidates candidatesFrom(const std::vector<const TBitList*>& bits) override;
     void done(int line, const TBitList& bits) override;
 
+    // Once every line is sized: the term lines in the order their workers are to be handed
+    // over or run, so that a worker waits only for those before it (the lines read whole,
+    // then the probing lines, smallest first); line order when the result is known empty.
+    std::vector<int> readingOrder();
+    // Once every line is sized: about how many postings the run will read (a probing line
+    // reads at most a few per candidate).
+    std::int64_t postingsToRead();
+
     // The run stops: lines still waiting read nothing.
     void stop();
     // The lines that were given candidates to probe.

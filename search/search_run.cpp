@@ -63,6 +63,7 @@ SearchRun::State SearchRun::start() {
     linesProbed_ = 0;
     workersStarted_ = 0;
     finished_ = false;
+    ranHere_ = false;
     if (!result_) result_ = &ownResult_;
     result_->Clear();
     accumulated_ = std::make_unique<TBitList>(bitStep_);
@@ -91,27 +92,62 @@ SearchRun::State SearchRun::start() {
     // terms, whatever the conversion switch says.
     plan_.reset();
     std::vector<std::string> keys(lines_.size());
+    std::vector<std::optional<TermLine>> termLines(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (isReference(lines_[i])) continue;
         keys[i] = lines_[i].text;
         vesko::upper1251(keys[i].data(), keys[i].size());
         vesko::winToDos(keys[i].data(), keys[i].size());
+        termLines[i] = parseTermLine(keys[i]);
     }
-    if (evaluation_ == Evaluation::Planned && operator_ != Or && lines_.size() > 1) {
-        std::vector<std::optional<TermLine>> termLines(lines_.size());
+    const bool planned = evaluation_ == Evaluation::Planned && operator_ != Or && lines_.size() > 1;
+    // The one walk of the dictionary: every term line's terms and postings. A planned run
+    // needs the counts before any worker reads; a file that does not open leaves every
+    // line empty (and each worker then finds the file closed itself).
+    std::shared_ptr<ReaderShelf> shelf = ReaderShelf::of(pathStem_);
+    std::vector<std::shared_ptr<const LineTerms>> found(lines_.size());
+    std::int64_t postings = 0;
+    bool walked = false;
+    if (planned || placement_ != Placement::Workers) {
+        int opened = 0;
+        ReaderShelf::Reader reader = shelf->take(&opened);
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (!termLines[i]) continue;
+            found[i] = std::make_shared<const LineTerms>(reader ? findTerms(*reader, *termLines[i]) : LineTerms{});
+            termLines[i]->found = found[i];
+            postings += found[i]->postings;
+        }
+        walked = true;
+    }
+    order_.clear();
+    if (planned) {
+        plan_ = std::make_shared<RunPlan>(operator_ == AndNot, termLines, *accumulated_, references_ > 0);
         for (std::size_t i = 0; i < lines_.size(); ++i)
-            if (!isReference(lines_[i])) termLines[i] = parseTermLine(keys[i]);
-        plan_ = std::make_shared<RunPlan>(operator_ == AndNot, std::move(termLines), *accumulated_, references_ > 0);
+            if (found[i]) plan_->sized(static_cast<int>(i), found[i]->postings);
+        order_ = plan_->readingOrder();
+        postings = plan_->postingsToRead();
+    } else {
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (termLines[i]) order_.push_back(static_cast<int>(i));
     }
+    ranHere_ = placement_ == Placement::Here || (placement_ == Placement::Chosen && walked && postings <= kHereUpTo);
+    const auto start = ranHere_ ? TTrmMfnThread::Start::Here : TTrmMfnThread::Start::OnThread;
     ends_ = std::make_shared<WorkerEnds>();
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        Line& line = lines_[i];
-        if (isReference(line)) continue;
-        line.worker = std::make_unique<TTrmMfnThread>(pathStem_, mfnLimit_, bitStep_, keys[i], hook_, plan_,
-                                                      static_cast<int>(i), ends_);
+    // Handed over in the plan's order: a worker waits only for those handed over before it.
+    for (int i : order_) {
+        Line& line = lines_[static_cast<std::size_t>(i)];
+        line.worker = std::make_unique<TTrmMfnThread>(pathStem_, mfnLimit_, bitStep_, keys[static_cast<std::size_t>(i)],
+                                                      hook_, plan_, i, ends_, shelf, found[static_cast<std::size_t>(i)],
+                                                      start);
         ++workersStarted_;
     }
-    return State::Running;
+    if (!ranHere_) return State::Running;
+    // Here: one worker after another, each seeing the limit the ones before it set.
+    for (int i : order_) {
+        lines_[static_cast<std::size_t>(i)].worker->RunHere();
+        if (poll() == State::Finished) return State::Finished;
+    }
+    return poll();
 }
 
 void SearchRun::lowerLimit(std::int32_t limit) {
@@ -213,14 +249,13 @@ void SearchRun::finish() {
     finished_ = true;
 }
 
-// A worker whose thread has not begun yet is run here rather than waited for: this thread
-// would only sleep meanwhile, and a thread handed a body may be placed on a processor
-// that has first to wake, which can take longer than a rare term's whole search. The
-// threads begin in the order they were handed their bodies; this one takes them from the
-// other end.
+// A worker no thread has begun yet is run here rather than waited for: this thread would
+// only sleep meanwhile. Taken in the order they were handed over, as the threads take
+// them, so that this thread too waits only for workers begun already.
 SearchRun::State SearchRun::wait() {
-    for (auto line = lines_.rbegin(); line != lines_.rend(); ++line)
-        if (line->worker) line->worker->RunHereUnlessBegun();
+    if (finished_) return State::Finished;
+    for (int i : order_)
+        if (TTrmMfnThread* worker = lines_[static_cast<std::size_t>(i)].worker.get()) worker->RunHereUnlessBegun();
     for (int seen = 0; poll() == State::Running;) seen = ends_->waitBeyond(seen);
     return State::Finished;
 }

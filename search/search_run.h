@@ -22,6 +22,14 @@
 // probe reads them itself for the candidates rather than wait for their workers. Once no
 // candidate is left, the lines still waiting read nothing, and the result is empty. The
 // result is the same either way.
+//
+// Where the workers run: start() first walks the dictionary once for every term line (with
+// a reader kept on the database's shelf, see ReaderShelf), finding where each term's
+// postings begin and how many they are; a planned run is planned from these counts, and
+// the workers read from these places. A run that reads few postings in all (at most
+// kHereUpTo) is run at once on the caller's thread, its workers one after another in the
+// plan's order, and start() returns Finished; a larger one hands its workers to the shared
+// threads (WorkerThreads) in that order. The result is the same either way.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +39,7 @@
 #include <vector>
 
 #include "search/bit_list.h"
+#include "search/reader_shelf.h"
 #include "search/term_search_worker.h"
 #include "search/int_list.h"
 
@@ -43,8 +52,15 @@ public:
     enum Operator { Or = 0, And = 1, AndNot = 2 };
     enum class State { Running, Finished };
     enum class Evaluation { Planned, Plain };
+    // Chosen: by the postings the run will read; Here: on the caller's thread in start();
+    // Workers: on the shared threads (and a plain run then does not walk the dictionary
+    // in start(): each worker finds its terms).
+    enum class Placement { Chosen, Here, Workers };
 
     static constexpr std::int32_t kBitStep = 100000;
+    // A run reading at most this many postings is run on the caller's thread: handing it
+    // to a worker (and waking an idle processor) would cost more than it gains.
+    static constexpr std::int64_t kHereUpTo = 65536;
 
     SearchRun() = default;
     // Stops the workers still running and waits for them.
@@ -69,6 +85,7 @@ public:
     void setStartHook(TTrmMfnThread::StartHook hook) { hook_ = std::move(hook); }
     // Planned (the default) or plain reading of AND and AND NOT; OR is always plain.
     void setEvaluation(Evaluation evaluation) { evaluation_ = evaluation; }
+    void setPlacement(Placement placement) { placement_ = placement; }
 
     // Takes in the references and starts a worker per term line. Finished when no worker
     // is needed: no lines, only references, or a result known to be empty already.
@@ -99,6 +116,8 @@ public:
     std::int32_t mfnLimit() const { return mfnLimit_; }
     int referenceCount() const { return references_; }
     int workersStarted() const { return workersStarted_; }
+    // Whether the last start() ran the run on the caller's thread.
+    bool ranHere() const { return ranHere_; }
     // The lines of a planned run that read only the candidates' postings (once finished).
     int linesProbed() const { return linesProbed_; }
     const TIntList& result() const { return result_ ? *result_ : ownResult_; }
@@ -125,6 +144,9 @@ private:
     TIntList ownResult_;
     TTrmMfnThread::StartHook hook_;
     Evaluation evaluation_ = Evaluation::Planned;
+    Placement placement_ = Placement::Chosen;
+    std::vector<int> order_;  // the term lines in the order their workers were handed over
+    bool ranHere_ = false;
 
     std::int32_t mfnLimit_ = -1;
     int references_ = 0;

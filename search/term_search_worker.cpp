@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "posting_probe.h"
+#include "search/reader_shelf.h"
 #include "term_reader.h"
 
 namespace veskoudc {
@@ -80,17 +81,29 @@ int WorkerEnds::waitBeyond(int seen) {
     return ended_.load(std::memory_order_acquire);
 }
 
+namespace {
+
+TermLine withFound(TermLine line, std::shared_ptr<const LineTerms> found) {
+    line.found = std::move(found);
+    return line;
+}
+
+}  // namespace
+
 TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep,
                              const std::string& line, StartHook hook, std::shared_ptr<Plan> plan, int planLine,
-                             std::shared_ptr<WorkerEnds> ends)
+                             std::shared_ptr<WorkerEnds> ends, std::shared_ptr<ReaderShelf> shelf,
+                             std::shared_ptr<const LineTerms> found, Start start)
     : pathStem_(pathStem),
-      line_(parseTermLine(line)),
+      shelf_(std::move(shelf)),
+      line_(withFound(parseTermLine(line), std::move(found))),
       hook_(std::move(hook)),
       plan_(std::move(plan)),
       planLine_(planLine),
       ends_(std::move(ends)),
       bits_(bitStep),
       mfnLimit_(mfnLimit) {
+    if (start == Start::Here) return;
     threadStarted_ = WorkerThreads::start(&TTrmMfnThread::threadBody, this, thread_);
     // No thread to be had: the line finds nothing, and the window sees it finished.
     if (!threadStarted_) end();
@@ -98,9 +111,17 @@ TTrmMfnThread::TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit,
 
 void TTrmMfnThread::threadBody(void* worker) { static_cast<TTrmMfnThread*>(worker)->Execute(); }
 
+void TTrmMfnThread::RunHere() {
+    if (threadStarted_ || ranHere_) return;
+    ranHere_ = true;
+    Execute();
+}
+
 TTrmMfnThread::~TTrmMfnThread() {
     Terminate();
     WaitFor();
+    // Made to start here and never run: the plan and the run's waiter still learn its end.
+    if (!threadStarted_ && !ranHere_ && Running()) end();
 }
 
 void TTrmMfnThread::WaitFor() {
@@ -143,6 +164,13 @@ template <class GoOn, class AtTerm>
 void forEachTerm(vesko::TermReader& reader, const TermLine& line, GoOn goOn, AtTerm atTerm) {
     const std::string& term = line.term;
     if (term.empty()) return;
+    if (line.found) {
+        for (const vesko::TermReader::PostingsPlace& place : line.found->places) {
+            if (!goOn()) return;
+            if (reader.readPostingsAt(place) >= 0) atTerm();
+        }
+        return;
+    }
     char key[VESKO_TERM_SIZE] = {};
     std::memcpy(key, term.data(), term.size());
     const std::int32_t found = reader.find(key);
@@ -157,6 +185,7 @@ void forEachTerm(vesko::TermReader& reader, const TermLine& line, GoOn goOn, AtT
 // The postings of the line's terms, as the first segment of each counts them.
 template <class GoOn>
 std::int64_t postingsOf(vesko::TermReader& reader, const TermLine& line, GoOn goOn) {
+    if (line.found) return line.found->postings;
     std::int64_t postings = 0;
     forEachTerm(reader, line, goOn, [&] { postings += std::max<std::int32_t>(reader.postingCount(), 0); });
     return postings;
@@ -197,6 +226,17 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
 
 }  // namespace
 
+LineTerms findTerms(vesko::TermReader& reader, const TermLine& line) {
+    LineTerms terms;
+    forEachTerm(reader, line, [] { return true; }, [&] {
+        const std::int32_t postings = reader.postingCount();
+        if (postings <= 0) return;  // nothing to read there
+        terms.places.push_back(reader.postingsPlace());
+        terms.postings += postings;
+    });
+    return terms;
+}
+
 // A planned run's sizing and turn: the line's postings counted (unless another worker has
 // counted them), and those of lines whose workers have not come yet; then the wait for
 // the turn. *read false: nothing is to be read. The candidates, when only theirs are
@@ -232,13 +272,9 @@ TTrmMfnThread::Plan::Candidates TTrmMfnThread::plannedCandidates(vesko::TermRead
 // line's postings are counted first (one segment header per term), and the run may then
 // ask for nothing, or for the postings of a few MFNs only.
 void TTrmMfnThread::Search() {
-    vesko::TermReaderOptions options;
-    options.upperCaseKey = false;
-    options.stripTrailingBlanks = false;
-    options.quiet = true;
     int opened = 0;
-    std::unique_ptr<vesko::TermReader> reader =
-        line_.term.empty() ? nullptr : vesko::TermReader::open(pathStem_, options, &opened);
+    if (!shelf_ && !line_.term.empty()) shelf_ = ReaderShelf::of(pathStem_);
+    ReaderShelf::Reader reader = line_.term.empty() ? ReaderShelf::Reader(nullptr, {}) : shelf_->take(&opened);
     if (!reader) {
         openResult_ = opened;
         if (plan_) plan_->sized(planLine_, 0);

@@ -3,9 +3,11 @@
 // list the MFNs of its term's postings (of every term that begins with it when the line
 // is truncated), optionally only those in some fields.
 //
-// Threads: the worker's body runs on a thread of its own (one kept by WorkerThreads),
-// started by the constructor, unless a caller about to wait for the worker finds that
-// thread has not begun yet and runs the body itself (RunHereUnlessBegun). The window's
+// Threads: the worker's body runs on a thread of the pool (WorkerThreads), handed over by
+// the constructor, unless a caller about to wait for the worker finds no thread has begun
+// it yet and runs the body itself (RunHereUnlessBegun); or, made to start here, on the
+// thread that calls RunHere(). The reader comes from the database's shelf (ReaderShelf)
+// and goes back to it. The window's
 // thread may, while it runs, read Running() and HitCount(), write the MFN limit and ask
 // it to terminate; these four values are atomic. Everything else (the bits, the opening
 // result) belongs to the worker until Running() has returned false: running is the last
@@ -26,12 +28,19 @@
 #include "search/bit_list.h"
 #include "search/int_list.h"
 #include "search/worker_threads.h"
-
-namespace vesko {
-class TermReader;
-}
+#include "term_reader.h"
 
 namespace veskoudc {
+
+class ReaderShelf;
+
+// A line's terms as one walk of the dictionary found them: where each term's postings
+// begin, and how many postings they hold in all (as the first segment of each counts
+// them). A run walks once, to size its lines, and its workers read from these places.
+struct LineTerms {
+    std::vector<vesko::TermReader::PostingsPlace> places;
+    std::int64_t postings = 0;
+};
 
 // What a term line asks for: a line is a term in double quotes with an optional "$" of
 // right truncation before the closing quote, then an optional scope "/(" tags ")":
@@ -42,8 +51,13 @@ struct TermLine {
     std::string term;
     bool truncated = false;
     TIntList tags;  // the fields the postings must be in; empty: any field
+    // The line's terms once a walk has found them; null: the reader finds them itself.
+    std::shared_ptr<const LineTerms> found;
 };
 TermLine parseTermLine(const std::string& line);
+
+// The line's terms and their postings, walking the dictionary with reader.
+LineTerms findTerms(vesko::TermReader& reader, const TermLine& line);
 
 // How long a thread that waits on the workers (for its turn in a planned run, or for a
 // worker to end) looks out, yielding its processor to any other thread, before it
@@ -120,14 +134,20 @@ public:
         virtual void done(int line, const TBitList& bits) = 0;
     };
 
+    // Where the body runs: on a thread of the pool, handed over at once, or on the thread
+    // that calls RunHere().
+    enum class Start { OnThread, Here };
+
     // Parses line (upper-case, code page 866), makes the bit list with bitStep, and starts
     // reading the inverted file of pathStem (the database path without extension) at once.
     // mfnLimit: -1 none, 0 stop, N > 0 skip postings above MFN N.
     // With a plan, the worker is line planLine of the plan's run. ends, when given, is told
-    // when the worker has ended.
+    // when the worker has ended. shelf: where the reader comes from (else the database's
+    // shelf as its files are now); found: the line's terms, when a walk has found them.
     TTrmMfnThread(const std::string& pathStem, std::int32_t mfnLimit, std::int32_t bitStep, const std::string& line,
                   StartHook hook = nullptr, std::shared_ptr<Plan> plan = nullptr, int planLine = -1,
-                  std::shared_ptr<WorkerEnds> ends = nullptr);
+                  std::shared_ptr<WorkerEnds> ends = nullptr, std::shared_ptr<ReaderShelf> shelf = nullptr,
+                  std::shared_ptr<const LineTerms> found = nullptr, Start start = Start::OnThread);
     // Asks the worker to terminate and waits for its thread.
     ~TTrmMfnThread();
     TTrmMfnThread(const TTrmMfnThread&) = delete;
@@ -144,6 +164,8 @@ public:
     // For a caller that would otherwise wait for the worker: runs its body on the caller's
     // thread, to its end, when its own thread has not begun it yet; whether it did.
     bool RunHereUnlessBegun() { return threadStarted_ && thread_.runHereUnlessBegun(); }
+    // A worker made to start here: runs its body on the caller's thread, to its end (once).
+    void RunHere();
 
     // Only once Running() has returned false:
     // the MFNs found (bit MFN - 1); the window combines them and may change them.
@@ -165,6 +187,7 @@ private:
     Plan::Candidates plannedCandidates(vesko::TermReader& reader, bool* read);
 
     const std::string pathStem_;
+    std::shared_ptr<ReaderShelf> shelf_;
     const TermLine line_;
     StartHook hook_;
     const std::shared_ptr<Plan> plan_;
@@ -181,6 +204,7 @@ private:
     // The worker's thread, started last, once everything above is made.
     WorkerThreads::Ticket thread_;
     bool threadStarted_ = false;
+    bool ranHere_ = false;
 };
 
 }  // namespace veskoudc

@@ -1,47 +1,61 @@
-// The threads that run the bodies of query workers. A thread, once made, is kept parked
-// for the next worker instead of ending with its body: making a thread costs more than
-// the search of a rare term (the kernel places it on a processor that may first have to
-// be woken, and the C library lays out and later gives back its stack), while handing a
-// body to a parked thread only wakes it. At most kParkedThreads stay parked; a thread that
-// finishes while that many wait ends.
+// The threads that run the bodies of query workers: one set for the whole process, shared
+// by every run, of at most limit() threads (as many as the processors can run at once,
+// and never fewer than two). A body handed over waits in line until a thread is free;
+// the threads take bodies in the order they were handed over. A thread, once made, stays
+// for the next body instead of ending with its body: making a thread costs more than the
+// search of a rare term, while handing a body to a waiting thread only wakes it.
 //
-// A caller about to wait for a body may run it itself when its thread has not begun it
-// yet (Ticket::runHereUnlessBegun): waking a parked thread whose processor has gone idle
-// can take longer than a rare term's whole search.
+// A caller about to wait for a body may run it itself when no thread has begun it yet
+// (Ticket::runHereUnlessBegun): it would only sleep meanwhile.
+//
+// Bodies of one run that wait for each other (a planned run's lines) must be handed over
+// in the order in which they wait: a body waits only for bodies handed over before it.
+// Then the bodies begun are never all waiting for bodies still in line, and every run,
+// however many share the threads, comes to its end.
 //
 // Threads: start() and the Ticket's calls may be called from any thread; a body runs once,
-// on its pool thread or on the thread that took it over.
+// on a pool thread or on the thread that took it over.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 
 namespace veskoudc {
 
+struct WorkerThreadsAccess;
+
 class WorkerThreads {
 public:
-    static constexpr int kParkedThreads = 16;
     // A body needs little stack: the workers keep their readers and bits on the heap.
     static constexpr std::size_t kStackBytes = 512 * 1024;
 
-    struct Slot;  // a pool thread's hand-over place; kept for the life of the process
-    // What start() hands out: waiting on it waits for the body to return.
+    // What start() hands out: waiting on it waits for the body to return. Stays in place
+    // (it is neither copied nor moved) from start() until its body has returned.
     class Ticket {
     public:
+        Ticket() = default;
+        Ticket(const Ticket&) = delete;
+        Ticket& operator=(const Ticket&) = delete;
         // Returns once the body has returned (at once for a ticket never started).
         void wait();
-        // Runs the body here, now, when its pool thread has not begun it yet (that thread
-        // then only parks again); whether it did. Never waits for a body begun elsewhere.
+        // Runs the body here, now, when no pool thread has begun it yet; whether it did.
+        // Never waits for a body begun elsewhere.
         bool runHereUnlessBegun();
 
     private:
         friend class WorkerThreads;
-        Slot* slot_ = nullptr;
-        std::uint64_t job_ = 0;
+        friend struct WorkerThreadsAccess;
+        enum class State { Idle, InLine, Begun, Done };
+        void (*body_)(void*) = nullptr;
+        void* argument_ = nullptr;
+        State state_ = State::Idle;
+        std::condition_variable returned_;
     };
 
-    // Runs body(argument) on a parked thread, or on a new one when none is parked.
-    // False when no thread could be made (the body does not run).
+    // The most threads that run bodies at once.
+    static int limit();
+    // Hands body(argument) to the threads. False when there is no thread and none could be
+    // made (the body does not run).
     static bool start(void (*body)(void*), void* argument, Ticket& ticket);
 };
 

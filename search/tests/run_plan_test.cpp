@@ -14,7 +14,7 @@ using veskoudc::TermLine;
 
 std::vector<std::optional<TermLine>> termLines(int n) {
     std::vector<std::optional<TermLine>> lines;
-    for (int i = 0; i < n; ++i) lines.push_back(TermLine{"K=LINE" + std::to_string(i), false, {}});
+    for (int i = 0; i < n; ++i) lines.push_back(TermLine{"K=LINE" + std::to_string(i), false, {}, nullptr});
     return lines;
 }
 

@@ -342,6 +342,7 @@ TEST_F(SearchRunTest, AnEmptyLineStopsTheOtherWorkers) {
         SearchRun run;
         OpenGateOnExit opener{gate};
         run.setStartHook(WorkerGate::hookOf(gate));
+        run.setPlacement(SearchRun::Placement::Workers);  // held workers need threads of their own
         for (const std::string& line : row.lines) run.addLine(line, line == "#1" ? &earlier : nullptr);
         run.setPathStem(stem);
         run.setOperator(row.op);
@@ -379,6 +380,7 @@ TEST_F(SearchRunTest, TheLimitFallsToTheSmallerSet) {
         SearchRun run;
         OpenGateOnExit opener{gate};
         run.setStartHook(WorkerGate::hookOf(gate));
+        run.setPlacement(SearchRun::Placement::Workers);  // held workers need threads of their own
         run.addLine(row.free);
         run.addLine(row.held);
         run.setPathStem(stem);
@@ -401,6 +403,7 @@ TEST_F(SearchRunTest, StoppingKeepsWhatTheWorkersHaveFound) {
         SearchRun run;
         OpenGateOnExit opener{gate};
         run.setStartHook(WorkerGate::hookOf(gate));
+        run.setPlacement(SearchRun::Placement::Workers);  // held workers need threads of their own
         run.addLine("\"K=CAT\"");
         run.addLine("\"K=DOG$\"");
         run.setPathStem(stem);
@@ -418,6 +421,7 @@ TEST_F(SearchRunTest, StoppingKeepsWhatTheWorkersHaveFound) {
         SearchRun run;
         OpenGateOnExit opener{gate};
         run.setStartHook(WorkerGate::hookOf(gate));
+        run.setPlacement(SearchRun::Placement::Workers);  // held workers need threads of their own
         run.addLine("\"K=CAT\"");
         run.addLine("\"K=DOG$\"");
         run.setPathStem(stem);
@@ -448,6 +452,7 @@ TEST_F(SearchRunTest, FinishingNowStopsAndCombines) {
     auto gate = std::make_shared<WorkerGate>(std::set<std::string>{"K=DOG"});
     SearchRun run;
     run.setStartHook(WorkerGate::hookOf(gate));
+    run.setPlacement(SearchRun::Placement::Workers);  // held workers need threads of their own
     run.addLine("\"K=CAT\"");
     run.addLine("\"K=DOG$\"");
     run.setPathStem(stem);
@@ -496,6 +501,7 @@ protected:
     bool startHeld(SearchRun& run, const std::shared_ptr<WorkerGate>& gate, const std::vector<std::string>& lines,
                    int op, SearchRun::Evaluation evaluation = SearchRun::Evaluation::Planned) {
         run.setStartHook(WorkerGate::hookOf(gate));
+        run.setPlacement(SearchRun::Placement::Workers);  // held workers need threads of their own
         for (const std::string& line : lines) run.addLine(line);
         run.setPathStem(stem);
         run.setOperator(op);

@@ -137,6 +137,7 @@ private slots:
         auto form = makeForm();
         veskoudc::testing::OpenGateOnExit opener{gate};
         form->searchRun().setStartHook(WorkerGate::hookOf(gate));
+        form->searchRun().setPlacement(veskoudc::SearchRun::Placement::Workers);  // held workers need threads
         TIntList result;
         form->addLine("\"K=CAT\"");
         form->addLine("\"K=DOG$\"");
@@ -168,6 +169,7 @@ private slots:
         const std::weak_ptr<WorkerGate> watch = gate;
         auto form = makeForm();
         form->searchRun().setStartHook(WorkerGate::hookOf(gate));
+        form->searchRun().setPlacement(veskoudc::SearchRun::Placement::Workers);  // held workers need threads
         form->addLine("\"K=DOG$\"");
         form->open();
         QTRY_VERIFY(form->searchRun().worker(0) != nullptr);

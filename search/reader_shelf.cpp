@@ -1,0 +1,105 @@
+#include "search/reader_shelf.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "term_reader.h"
+
+namespace veskoudc {
+
+namespace {
+
+const char* const kExtensions[] = {".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
+
+// Empty when a file is missing: such a database keeps no shelf.
+ReaderShelf::Identity identityOf(const std::string& pathStem) {
+    ReaderShelf::Identity identity;
+    for (const char* extension : kExtensions) {
+        struct stat info;
+        if (::stat((pathStem + extension).c_str(), &info) != 0) return {};
+        identity.insert(identity.end(), {static_cast<std::int64_t>(info.st_dev), static_cast<std::int64_t>(info.st_ino),
+                                         static_cast<std::int64_t>(info.st_size),
+                                         static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
+                                         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec});
+    }
+    return identity;
+}
+
+// The shelves kept, the most recently asked for last.
+std::mutex shelvesMutex;
+std::vector<std::shared_ptr<ReaderShelf>>& shelves() {
+    static auto* const kept = new std::vector<std::shared_ptr<ReaderShelf>>;
+    return *kept;
+}
+
+}  // namespace
+
+std::shared_ptr<ReaderShelf> ReaderShelf::of(const std::string& pathStem) {
+    ReaderShelf::Identity identity = identityOf(pathStem);
+    std::lock_guard<std::mutex> lock(shelvesMutex);
+    std::vector<std::shared_ptr<ReaderShelf>>& kept = shelves();
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& shelf) { return shelf->pathStem_ == pathStem; });
+    if (it != kept.end() && (*it)->identity_ == identity && !identity.empty()) {
+        std::rotate(it, it + 1, kept.end());
+        return kept.back();
+    }
+    if (it != kept.end()) kept.erase(it);
+    auto shelf = std::make_shared<ReaderShelf>(pathStem, std::move(identity));
+    if (shelf->identity_.empty()) return shelf;  // files missing: nothing to keep
+    if (kept.size() >= kShelvesKept) kept.erase(kept.begin());
+    kept.push_back(shelf);
+    return shelf;
+}
+
+ReaderShelf::~ReaderShelf() {
+    for (vesko::TermReader* reader : kept_) delete reader;
+}
+
+ReaderShelf::Reader ReaderShelf::take(int* opened) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!kept_.empty()) {
+            vesko::TermReader* reader = kept_.back();
+            kept_.pop_back();
+            *opened = 0;
+            return Reader(reader, GiveBack{shared_from_this()});
+        }
+    }
+    vesko::TermReaderOptions options;
+    options.upperCaseKey = false;
+    options.stripTrailingBlanks = false;
+    options.quiet = true;
+    std::unique_ptr<vesko::TermReader> reader = vesko::TermReader::open(pathStem_, options, opened);
+    if (!reader) return Reader(nullptr, GiveBack{});
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++opened_;
+    }
+    return Reader(reader.release(), GiveBack{shared_from_this()});
+}
+
+int ReaderShelf::readersOpened() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return opened_;
+}
+
+void ReaderShelf::giveBack(vesko::TermReader* reader) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.size() < kReadersKept && !identity_.empty()) {
+            kept_.push_back(reader);
+            return;
+        }
+    }
+    delete reader;
+}
+
+void ReaderShelf::GiveBack::operator()(vesko::TermReader* reader) const {
+    if (shelf)
+        shelf->giveBack(reader);
+    else
+        delete reader;
+}
+
+}  // namespace veskoudc
