@@ -33,7 +33,17 @@
 // AND finds nothing); and "rare-common", one word of 1 to 10 records (the first such from
 // the rarest stem on) and the stem of rank 0 truncated (some 860,000 records).
 //
+// Then the throughput of small queries, as a server answers many readers: 2,000 queries
+// drawn with a fixed seed from the inverted file's dictionary (a word alone, a stem
+// truncated, or AND, OR or AND NOT of 2 to 4 such lines), run back to back on one thread
+// and then on two threads at once, each thread with its own database handle for each peer
+// (the engine's runs share the kept readers of the database); every query's count must
+// agree among the peers. And the primitives of the inverted file beside Xapian's on the
+// same terms: looking a term up (with its count), walking a term's postings, walking the
+// terms of a stem with all their postings.
+//
 //   bench_search [rounds]   rounds of measurement after one warm-up round (default 7)
+//   bench_search mix        only the throughput and the primitives
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,15 +57,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "codepage.h"
@@ -618,12 +632,243 @@ struct Series {
     }
 };
 
+
+// ---------------------------------------------------------------------------------------
+// Throughput: many small queries, back to back, on one thread and on two at once.
+
+constexpr int kMixQueries = 2000;
+
+struct MixQuery {
+    Query query;
+    int op = 0;
+    std::vector<std::string> lines;  // the engine's search lines
+    std::string ftsMatch;
+};
+
+// The terms of the inverted file (code page 866, without "K="), in dictionary order.
+std::vector<std::string> dictionaryTerms() {
+    vesko::TermReaderOptions options;
+    options.quiet = true;
+    int opened = 0;
+    auto reader = vesko::TermReader::open(kDatabase, options, &opened);
+    if (!reader) fail("the inverted file does not open");
+    std::vector<std::string> terms;
+    char key[VESKO_TERM_SIZE] = {};
+    std::memcpy(key, "K=", 2);
+    for (std::int32_t r = reader->find(key); r >= 0 && key[0] && std::strncmp(key, "K=", 2) == 0; r = reader->next(key))
+        terms.emplace_back(key + 2);
+    return terms;
+}
+
+std::vector<MixQuery> makeMix() {
+    const Vocabulary& v = vocabulary();
+    std::unordered_map<std::string, int> rankOfWord;
+    for (int rank = 0; rank < kStems; ++rank)
+        for (int w = v.firstWord[static_cast<std::size_t>(rank)]; w < v.firstWord[static_cast<std::size_t>(rank) + 1]; ++w)
+            rankOfWord[v.words[static_cast<std::size_t>(w)]] = rank;
+    const std::vector<std::string> terms = dictionaryTerms();
+    std::mt19937 random(kSeed + 36);
+    // A line: a term of the dictionary alone, or its stem truncated.
+    auto drawLine = [&](bool stem) {
+        const std::string& term = terms[random() % terms.size()];
+        const auto it = rankOfWord.find(term);
+        if (it == rankOfWord.end()) fail("a dictionary term that is no word of the catalogue");
+        return stem ? QueryLine{it->second, {}} : QueryLine{it->second, term};
+    };
+    std::vector<MixQuery> mix(kMixQueries);
+    for (MixQuery& m : mix) {
+        m.query.name = "mix";
+        const unsigned kind = random() % 3;
+        if (kind < 2) {
+            m.query.lines.push_back(drawLine(kind == 1));
+        } else {
+            const int n = 2 + static_cast<int>(random() % 3);
+            m.op = static_cast<int>(random() % 3);
+            for (int i = 0; i < n; ++i) m.query.lines.push_back(drawLine(random() % 2 == 0));
+        }
+        for (const QueryLine& line : m.query.lines) m.lines.push_back(searchLine(line));
+        m.ftsMatch = ftsQuery(m.query, m.op);
+    }
+    return mix;
+}
+
+enum class Peer { Engine, Xapian, FtsPrefix, Fts };
+
+// Runs the mix on threads threads at once (thread t takes queries t, t + threads, ...),
+// each with a handle of its own opened before the clock starts; queries per second, and
+// each query's count in counts.
+double throughput(Peer peer, int threads, const std::vector<MixQuery>& mix, std::vector<std::int64_t>& counts) {
+    counts.assign(mix.size(), -1);
+    const std::string stem = absoluteStem();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ready = 0;
+    bool go = false;
+    auto body = [&](int t) {
+        std::unique_ptr<Xapian::Database> xapian;
+        sqlite3* sqlite = nullptr;
+        sqlite3_stmt* count = nullptr;
+        if (peer == Peer::Xapian) xapian = std::make_unique<Xapian::Database>(kXapian);
+        if (peer == Peer::FtsPrefix || peer == Peer::Fts) {
+            if (sqlite3_open_v2(kSqlite.c_str(), &sqlite, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+                fail("SQLite: cannot open");
+            sqliteExec(sqlite, "PRAGMA mmap_size=4000000000; PRAGMA cache_size=-200000;");
+            const char* table = peer == Peer::FtsPrefix ? "p" : "t";
+            const std::string sql = std::string("SELECT count(*) FROM ") + table + " WHERE " + table + " MATCH ?";
+            if (sqlite3_prepare_v2(sqlite, sql.c_str(), -1, &count, nullptr) != SQLITE_OK) fail("SQLite: cannot prepare");
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++ready;
+            changed.notify_all();
+            changed.wait(lock, [&] { return go; });
+        }
+        for (std::size_t i = static_cast<std::size_t>(t); i < mix.size(); i += static_cast<std::size_t>(threads)) {
+            const MixQuery& m = mix[i];
+            switch (peer) {
+            case Peer::Engine: {
+                TIntList result;
+                veskoudc::SearchRun run;
+                for (const std::string& line : m.lines) run.addLine(line);
+                run.setPathStem(stem);
+                run.setOperator(m.op);
+                run.setResultList(&result);
+                if (run.start() == veskoudc::SearchRun::State::Running) run.wait();
+                counts[i] = result.Count();
+                break;
+            }
+            case Peer::Xapian: counts[i] = runXapian(*xapian, m.query, m.op).count; break;
+            case Peer::FtsPrefix:
+            case Peer::Fts:
+                sqlite3_bind_text(count, 1, m.ftsMatch.c_str(), -1, SQLITE_STATIC);
+                if (sqlite3_step(count) != SQLITE_ROW) fail(std::string("SQLite: ") + sqlite3_errmsg(sqlite));
+                counts[i] = sqlite3_column_int64(count, 0);
+                sqlite3_reset(count);
+                break;
+            }
+        }
+        if (count) sqlite3_finalize(count);
+        if (sqlite) sqlite3_close(sqlite);
+    };
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) running.emplace_back(body, t);
+    Clock::time_point t0;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return ready == threads; });
+        go = true;
+        t0 = Clock::now();
+        changed.notify_all();
+    }
+    for (std::thread& thread : running) thread.join();
+    return static_cast<double>(mix.size()) / (msSince(t0) / 1000);
+}
+
+// ---------------------------------------------------------------------------------------
+// The inverted file's primitives beside Xapian's, on the same terms.
+
+struct Primitive {
+    double engineMs = 0, xapianMs = 0;
+    std::int64_t engineCount = 0, xapianCount = 0;
+};
+
+// The records of the reader's current term: its postings, one per MFN (they come in MFN
+// order, a record's postings side by side).
+std::int64_t walkRecords(vesko::TermReader& reader) {
+    std::int64_t records = 0;
+    std::int32_t last = 0;
+    const unsigned char* run;
+    for (std::int32_t n; (n = reader.nextPostingRun(&run)) > 0;)
+        for (const unsigned char* p = run, *end = run + n * vesko::TermReader::kPostingBytes; p < end;
+             p += vesko::TermReader::kPostingBytes) {
+            const std::int32_t mfn = vesko::TermReader::mfnOf(p);
+            records += mfn != last;
+            last = mfn;
+        }
+    return records;
+}
+
+void primitives(const std::vector<MixQuery>& mix, Xapian::Database& xapian) {
+    std::vector<std::string> words, stems;  // with "K="
+    for (const MixQuery& m : mix)
+        for (const QueryLine& line : m.query.lines) (line.word.empty() ? stems : words).push_back(termOf(line));
+    vesko::TermReaderOptions options;
+    options.quiet = true;
+    options.upperCaseKey = false;
+    options.stripTrailingBlanks = false;
+    int opened = 0;
+    auto reader = vesko::TermReader::open(kDatabase, options, &opened);
+    if (!reader) fail("the inverted file does not open");
+    auto keyOf = [](const std::string& term, char* key) {
+        std::memset(key, 0, VESKO_TERM_SIZE);
+        std::memcpy(key, term.data(), term.size());
+    };
+    const char* const names[] = {"look-up with count", "postings walk", "truncated walk"};
+    constexpr int kRounds = 5;
+    std::vector<double> engineMs[3], xapianMs[3];
+    Primitive last[3];
+    for (int round = 0; round <= kRounds; ++round) {
+        Primitive p[3];
+        char key[VESKO_TERM_SIZE];
+        auto t0 = Clock::now();
+        for (const std::string& w : words) {
+            keyOf(w, key);
+            if (reader->find(key) == 0) p[0].engineCount += reader->postingCount() > 0;
+        }
+        p[0].engineMs = msSince(t0);
+        t0 = Clock::now();
+        for (const std::string& w : words) p[0].xapianCount += xapian.get_termfreq(w) > 0;
+        p[0].xapianMs = msSince(t0);
+
+        t0 = Clock::now();
+        for (const std::string& w : words) {
+            keyOf(w, key);
+            if (reader->find(key) == 0) p[1].engineCount += walkRecords(*reader);
+        }
+        p[1].engineMs = msSince(t0);
+        t0 = Clock::now();
+        for (const std::string& w : words)
+            for (Xapian::PostingIterator it = xapian.postlist_begin(w); it != xapian.postlist_end(w); ++it) ++p[1].xapianCount;
+        p[1].xapianMs = msSince(t0);
+
+        t0 = Clock::now();
+        for (const std::string& s : stems) {
+            keyOf(s, key);
+            for (std::int32_t r = reader->find(key); r >= 0 && key[0] && std::strncmp(key, s.c_str(), s.size()) == 0;
+                 r = reader->next(key))
+                p[2].engineCount += walkRecords(*reader);
+        }
+        p[2].engineMs = msSince(t0);
+        t0 = Clock::now();
+        for (const std::string& s : stems)
+            for (Xapian::TermIterator t = xapian.allterms_begin(s); t != xapian.allterms_end(s); ++t)
+                for (Xapian::PostingIterator it = xapian.postlist_begin(*t); it != xapian.postlist_end(*t); ++it)
+                    ++p[2].xapianCount;
+        p[2].xapianMs = msSince(t0);
+        if (round == 0) continue;  // warming up
+        for (int k = 0; k < 3; ++k) {
+            engineMs[k].push_back(p[k].engineMs);
+            xapianMs[k].push_back(p[k].xapianMs);
+            last[k] = p[k];
+        }
+    }
+    std::printf("\nprimitives of the inverted file beside Xapian's, %d rounds, on the mix's %zu words and %zu stems: "
+                "milliseconds for all of them, median\n", kRounds, words.size(), stems.size());
+    for (int k = 0; k < 3; ++k) {
+        const double e = median(engineMs[k]), x = median(xapianMs[k]);
+        std::printf("  %-20s engine %8.2f ms  Xapian %8.2f ms  Xapian / engine %6.2f%s  (counted %lld, %lld)\n", names[k], e,
+                    x, x / e, x / e >= 3 ? "  goal met (>= 3)" : "  goal NOT met (>= 3)",
+                    static_cast<long long>(last[k].engineCount), static_cast<long long>(last[k].xapianCount));
+        if (last[k].engineCount != last[k].xapianCount) std::printf("  COUNTS DIFFER\n");
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const bool onlyMix = argc > 1 && std::strcmp(argv[1], "mix") == 0;
+    const int rounds = argc > 1 && !onlyMix ? std::max(1, std::atoi(argv[1])) : 7;
 
     buildData();
     std::printf("catalogue: %d records, about %d postings; %d stems of %d to %d words; Xapian %s, SQLite %s\n",
@@ -635,6 +880,8 @@ int main(int argc, char** argv) {
     if (sqlite3_open_v2(kSqlite.c_str(), &sqlite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail("SQLite: cannot open");
     sqliteExec(sqlite, "PRAGMA mmap_size=4000000000; PRAGMA cache_size=-1000000;");
 
+    bool allAgree = true;
+    if (!onlyMix) {
     // What each line holds, from one OR run of the line alone.
     const std::vector<Query> queries = makeQueries();
     for (const Query& q : queries) {
@@ -687,7 +934,6 @@ int main(int argc, char** argv) {
     }
     const std::string measuringLoad = loadSince(measuring);
 
-    bool allAgree = true;
     for (const Query& q : queries) {
         std::printf("\nquery \"%s\", %d rounds: milliseconds from run to the result, median (fastest) [processor ms, "
                     "median]\n  %-8s",
@@ -719,6 +965,16 @@ int main(int argc, char** argv) {
             const double engine = median(series[key(q, op, Engine)].ms);
             for (int way = XapianPeer; way < kWays; ++way) std::printf(" %-22.2f", median(series[key(q, op, way)].ms) / engine);
             std::printf("\n");
+        }
+    }
+    {
+        const Query& rareCommon = queries[2];
+        for (int op = 1; op < 3; ++op) {
+            const double engine = median(series[key(rareCommon, op, Engine)].ms);
+            const double prefix = median(series[key(rareCommon, op, SqlitePrefixPeer)].ms) / engine;
+            const double xapianRatio = median(series[key(rareCommon, op, XapianPeer)].ms) / engine;
+            std::printf("goal \"rare-common\" %s: %.2fx FTS5 prefix-indexed (>= 1.5), %.2fx Xapian (>= 10): %s\n",
+                        kOperatorNames[op], prefix, xapianRatio, prefix >= 1.5 && xapianRatio >= 10 ? "met" : "NOT met");
         }
     }
     std::printf("\nmeasuring took %s\n", measuringLoad.c_str());
@@ -758,6 +1014,35 @@ int main(int argc, char** argv) {
                 kStopTrials, median(stoppedMs), maximum(stoppedMs), median(finishMs), maximum(finishMs));
     std::printf("  stopping took %s\n", loadSince(stopping).c_str());
 
+    }
+
+    // Throughput, each peer in turn, one thread and then two.
+    const std::vector<MixQuery> mix = makeMix();
+    const CpuClock mixing = cpuClock();
+    bool mixAgrees = true;
+    std::printf("\nthroughput of %d small queries from the dictionary (seed %u), queries per second\n", kMixQueries,
+                kSeed + 36);
+    for (int threads = 1; threads <= 2; ++threads) {
+        std::vector<std::int64_t> counts[4];
+        double rate[4];
+        for (int k = 0; k < 4; ++k) rate[k] = throughput(static_cast<Peer>(k), threads, mix, counts[k]);
+        int differ = 0;
+        for (std::size_t i = 0; i < mix.size(); ++i)
+            differ += counts[1][i] != counts[0][i] || counts[2][i] != counts[0][i] || counts[3][i] != counts[0][i];
+        mixAgrees = mixAgrees && differ == 0;
+        std::printf("throughput %d thread(s): engine %.0f q/s, Xapian %.0f q/s, FTS5 prefix %.0f q/s, FTS5 %.0f q/s\n", threads,
+                    rate[0], rate[1], rate[2], rate[3]);
+        std::printf("  engine / FTS5 prefix %.2f (goal >= 2: %s), engine / Xapian %.2f (goal >= 3: %s); counts %s\n",
+                    rate[0] / rate[2], rate[0] / rate[2] >= 2 ? "met" : "NOT met", rate[0] / rate[1],
+                    rate[0] / rate[1] >= 3 ? "met" : "NOT met",
+                    differ ? (std::to_string(differ) + " queries DIFFER").c_str() : "agree on every query");
+    }
+    std::printf("  throughput took %s\n", loadSince(mixing).c_str());
+
+    const CpuClock walking = cpuClock();
+    primitives(mix, xapian);
+    std::printf("  primitives took %s\n", loadSince(walking).c_str());
+
     sqlite3_close(sqlite);
-    return allAgree ? 0 : 1;
+    return allAgree && mixAgrees ? 0 : 1;
 }
