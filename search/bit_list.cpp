@@ -1,6 +1,7 @@
 #include "search/bit_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace veskoudc {
@@ -78,13 +79,27 @@ void BitsAndNot(TBitList& a, TBitList& b) {
     for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] &= static_cast<std::uint8_t>(~y[k]);
 }
 
+// Eight zero bytes at a time are passed over with one look (a small result in a large
+// list is mostly zero bytes); the store keeps every bit above the size clear.
 void BitsToMfns(const TBitList& bits, TIntList& ints) {
     ints.Clear();
     const std::uint8_t* bytes = bits.Bytes();
-    for (std::int32_t k = 0, n = bits.ByteCount(); k < n; ++k) {
-        if (bytes[k] == 0) continue;
-        for (std::int32_t j = 0; j < 8; ++j) {
-            if (bits.Test(8 * k + j)) ints.Add(8 * k + j + 1);
+    const std::int32_t n = bits.ByteCount();
+    for (std::int32_t k = 0; k < n;) {
+        if (n - k >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + k, sizeof word);
+            if (word == 0) {
+                k += 8;
+                continue;
+            }
+        }
+        for (const std::int32_t end = std::min(k + 8, n); k < end; ++k) {
+            for (unsigned byte = bytes[k]; byte != 0;) {
+                const int j = std::countl_zero(static_cast<std::uint8_t>(byte));
+                ints.Add(8 * k + j + 1);
+                byte &= ~(0x80u >> j);
+            }
         }
     }
 }

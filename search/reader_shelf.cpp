@@ -10,20 +10,16 @@ namespace veskoudc {
 
 namespace {
 
-const char* const kExtensions[] = {".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
-
-// Empty when a file is missing: such a database keeps no shelf.
+// The control file's: a rebuild renames the six new files over the old ones, the .cnt
+// file last (under the lock that readers open under), so a new .cnt file means new files.
+// Empty when it is missing: such a database keeps no shelf.
 ReaderShelf::Identity identityOf(const std::string& pathStem) {
-    ReaderShelf::Identity identity;
-    for (const char* extension : kExtensions) {
-        struct stat info;
-        if (::stat((pathStem + extension).c_str(), &info) != 0) return {};
-        identity.insert(identity.end(), {static_cast<std::int64_t>(info.st_dev), static_cast<std::int64_t>(info.st_ino),
-                                         static_cast<std::int64_t>(info.st_size),
-                                         static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
-                                         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec});
-    }
-    return identity;
+    struct stat info;
+    if (::stat((pathStem + ".cnt").c_str(), &info) != 0) return {};
+    return {static_cast<std::int64_t>(info.st_dev), static_cast<std::int64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 // The shelves kept, the most recently asked for last.

@@ -3,9 +3,10 @@
 // reader that a worker is done with goes back on its database's shelf for the next.
 //
 // A shelf holds the readers of the files as they were when it was made. of() looks at the
-// six files first (their device, inode, size and time of change): when a rebuild has
-// renamed new files over them, or they have changed, the shelf is made anew and the old
-// one, with its readers, goes once the last reader taken from it comes back.
+// control file first (its device, inode, size and times of change): when a rebuild has
+// renamed new files over the old ones (the .cnt file always among them), the shelf is
+// made anew and the old one, with its readers, goes once the last reader taken from it
+// comes back.
 //
 // The readers take the key as given (the window upper-cases the line), keep the blanks
 // that pad the terms, and report nothing: as the workers read.
@@ -52,7 +53,7 @@ public:
     // Readers opened for the shelf since it was made.
     int readersOpened();
 
-    // What of() compares: each file's device, inode, size and time of change.
+    // What of() compares: the control file's device, inode, size and times of change.
     using Identity = std::vector<std::int64_t>;
     explicit ReaderShelf(std::string pathStem, Identity identity)
         : pathStem_(std::move(pathStem)), identity_(std::move(identity)) {}

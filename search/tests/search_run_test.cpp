@@ -3,6 +3,7 @@
 // AND and AND NOT.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "codepage.h"
 #include "inverted_file_builder.h"
@@ -302,19 +305,23 @@ TEST_F(SearchRunTest, CombinesTermsAndReferencesByTheOperator) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SearchRun run;
-        TIntList result;
-        result.Add(999);  // emptied by the run
-        for (const Line& line : row.lines)
-            run.addLine(line.text, line.reference ? &earlier[line.reference - 1] : nullptr);
-        run.setPathStem(stem);
-        run.setOperator(row.op);
-        run.setBitStep(16);
-        run.setResultList(&result);
-        ASSERT_TRUE(runToEnd(run));
-        EXPECT_EQ(itemsOf(result), row.result);
-        EXPECT_EQ(run.workersStarted(), row.workers);
-        EXPECT_EQ(run.referenceCount(), row.references);
+        for (SearchRun::Placement placement : {SearchRun::Placement::Here, SearchRun::Placement::Workers}) {
+            SCOPED_TRACE(placement == SearchRun::Placement::Here ? "here" : "on the workers");
+            SearchRun run;
+            TIntList result;
+            result.Add(999);  // emptied by the run
+            for (const Line& line : row.lines)
+                run.addLine(line.text, line.reference ? &earlier[line.reference - 1] : nullptr);
+            run.setPathStem(stem);
+            run.setOperator(row.op);
+            run.setBitStep(16);
+            run.setResultList(&result);
+            run.setPlacement(placement);
+            ASSERT_TRUE(runToEnd(run));
+            EXPECT_EQ(itemsOf(result), row.result);
+            EXPECT_EQ(run.workersStarted(), row.workers);
+            EXPECT_EQ(run.referenceCount(), row.references);
+        }
     }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(itemsOf(earlier[i]), earlierItems[i]) << "#" << i + 1;
 }
@@ -560,26 +567,30 @@ TEST_P(PlannedRunTest, FindsWhatThePlainScanFinds) {
         {"AND NOT: a reference less lines", AndNot, {"#1", big, "\"K=HUGED\""}, {4500}, 2},
     };
     MessageCatcher messages;
+    // The plain scan on the workers; the planned run on the caller's thread and on the
+    // workers.
+    const std::pair<SearchRun::Evaluation, SearchRun::Placement> ways[] = {
+        {SearchRun::Evaluation::Plain, SearchRun::Placement::Workers},
+        {SearchRun::Evaluation::Planned, SearchRun::Placement::Here},
+        {SearchRun::Evaluation::Planned, SearchRun::Placement::Workers},
+    };
+    const char* const wayNames[] = {"plain", "planned here", "planned on the workers"};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Mfns results[2];
-        int probed[2] = {};
-        for (SearchRun::Evaluation evaluation : {SearchRun::Evaluation::Plain, SearchRun::Evaluation::Planned}) {
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(wayNames[way]);
             SearchRun run;
             for (const std::string& line : row.lines) run.addLine(line, line == "#1" ? &earlier : nullptr);
             run.setPathStem(stem);
             run.setOperator(row.op);
             run.setBitStep(16);
-            run.setEvaluation(evaluation);
+            run.setEvaluation(ways[way].first);
+            run.setPlacement(ways[way].second);
             ASSERT_TRUE(runToEnd(run));
-            const int i = evaluation == SearchRun::Evaluation::Planned;
-            results[i] = itemsOf(run.result());
-            probed[i] = run.linesProbed();
+            EXPECT_EQ(run.ranHere(), ways[way].second == SearchRun::Placement::Here);
+            EXPECT_EQ(itemsOf(run.result()), row.result);
+            EXPECT_EQ(run.linesProbed(), way == 0 ? 0 : row.probed);
         }
-        EXPECT_EQ(results[0], row.result);
-        EXPECT_EQ(results[1], row.result);
-        EXPECT_EQ(probed[0], 0);
-        EXPECT_EQ(probed[1], row.probed);
     }
     EXPECT_TRUE(messages.messages().empty());
 }
@@ -662,7 +673,81 @@ TEST_P(PlannedRunTest, StoppingMidwayKeepsTheSameResult) {
             ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
             EXPECT_EQ(itemsOf(run.result()), row.result);
         }
+        // On the caller's thread the held line's start is where the run is stopped: the
+        // lines before it in the plan have been read, and nothing more is.
+        SCOPED_TRACE("planned here");
+        SearchRun run;
+        run.setStartHook([&](const std::string& term) {
+            if (term == row.held) run.terminate();
+        });
+        for (const std::string& line : row.lines) run.addLine(line);
+        run.setPathStem(stem);
+        run.setOperator(row.op);
+        run.setPlacement(SearchRun::Placement::Here);
+        EXPECT_EQ(run.start(), SearchRun::State::Finished);
+        EXPECT_EQ(itemsOf(run.result()), row.result);
     }
+}
+
+// Many runs at once from many callers, as a server makes them, on the threads shared by
+// all: runs on the callers' threads, runs handed over and waited for (the caller taking
+// over workers not begun), runs handed over and only polled (as the window and the web
+// server do), and runs stopped at once. Every run finishes, and every run not stopped
+// with its own result. Built under ThreadSanitizer too.
+TEST_P(PlannedRunTest, ManyRunsAtOnceAllFinishWithTheirResults) {
+    struct Row {
+        int op;
+        std::vector<std::string> lines;
+        Mfns result;
+    };
+    Mfns tens, late;
+    for (int mfn = 10; mfn <= 3000; mfn += 10) tens.push_back(mfn);
+    for (int mfn = 3500; mfn <= 3600; ++mfn) late.push_back(mfn);
+    const std::string big = "\"K=BIG\"", huge = "\"K=HUGE$\"", few = "\"K=FEW\"", mid = "\"K=MID\"";
+    const Row rows[] = {
+        {SearchRun::And, {few, huge}, {7, 700, 1500, 2999}},
+        {SearchRun::And, {mid, huge}, tens},
+        {SearchRun::And, {huge, big, few, mid}, {700, 1500}},
+        {SearchRun::AndNot, {few, big}, {5000}},
+        {SearchRun::AndNot, {"\"K=LATE\"", big, "\"K=ODD\""}, late},
+        {SearchRun::Or, {"\"K=ONE\"", "\"K=LATE\""}, [&] {
+             Mfns m{1234};
+             m.insert(m.end(), late.begin(), late.end());
+             return m;
+         }()},
+    };
+    constexpr int kCallers = 8, kRunsEach = 24;
+    std::atomic<int> finished{0}, wrong{0};
+    auto caller = [&](int c) {
+        for (int k = 0; k < kRunsEach; ++k) {
+            const Row& row = rows[static_cast<std::size_t>(c + k) % std::size(rows)];
+            const int way = (c * 7 + k) % 4;  // here, waited for, polled, stopped
+            SearchRun run;
+            for (const std::string& line : row.lines) run.addLine(line);
+            run.setPathStem(stem);
+            run.setOperator(row.op);
+            run.setBitStep(16);
+            run.setPlacement(way == 0 ? SearchRun::Placement::Here : SearchRun::Placement::Workers);
+            SearchRun::State state = run.start();
+            if (way == 3) run.terminate();
+            if (way == 2) {
+                while (state == SearchRun::State::Running) {
+                    std::this_thread::yield();
+                    state = run.poll();
+                }
+            } else if (state == SearchRun::State::Running) {
+                run.wait();
+            }
+            if (!run.finished()) continue;
+            ++finished;
+            if (way != 3 && itemsOf(run.result()) != row.result) ++wrong;
+        }
+    };
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) callers.emplace_back(caller, c);
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(finished.load(), kCallers * kRunsEach);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PlannedRunTest, ::testing::Values(false, true),
