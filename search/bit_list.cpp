@@ -3,16 +3,66 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace veskoudc {
+
+namespace {
+
+// Stores of lists gone, kept by each thread for its next lists. A list of a large
+// database's MFNs takes over a hundred kilobytes; a store taken fresh from the system
+// for every search costs a page fault for every page it touches, more than a small
+// search itself; one kept is only cleared.
+constexpr std::size_t kSpareBytes = std::size_t{4} << 20;  // in all, per thread
+
+struct Spares {
+    std::vector<std::vector<std::uint8_t>> stores;
+    std::size_t bytes = 0;
+    ~Spares() { gone = true; }
+    static thread_local bool gone;  // the thread's spares have been destroyed
+};
+thread_local bool Spares::gone = false;
+thread_local Spares spares;
+
+// An empty store that holds at least bytes without growing: the smallest spare that
+// does, or a new one.
+std::vector<std::uint8_t> takeStore(std::size_t bytes) {
+    std::vector<std::uint8_t> store;
+    if (!Spares::gone) {
+        std::vector<std::vector<std::uint8_t>>& kept = spares.stores;
+        auto best = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->capacity() >= bytes && (best == kept.end() || it->capacity() < best->capacity())) best = it;
+        if (best != kept.end()) {
+            store.swap(*best);
+            kept.erase(best);
+            spares.bytes -= store.capacity();
+            store.clear();
+            return store;
+        }
+    }
+    store.reserve(bytes);
+    return store;
+}
+
+void giveStore(std::vector<std::uint8_t>&& store) {
+    if (Spares::gone || store.capacity() == 0 || spares.bytes + store.capacity() > kSpareBytes) return;
+    spares.bytes += store.capacity();
+    spares.stores.push_back(std::move(store));
+}
+
+}  // namespace
 
 TBitList::TBitList(std::int32_t step) {
     if (step <= 0) step = kDefaultStep;
     const std::int32_t bytes = step / 8 + 1;
     step_ = bytes * 8;
     capacity_ = step_;
+    bits_ = takeStore(static_cast<std::size_t>(bytes));
     bits_.assign(static_cast<std::size_t>(bytes), 0);
 }
+
+TBitList::~TBitList() { giveStore(std::move(bits_)); }
 
 // A bit beyond the store: it grows first.
 void TBitList::setBitOutside(std::int32_t i, bool value) {
@@ -25,9 +75,16 @@ void TBitList::SetSize(std::int32_t n) {
     if (n < 0) return;
     if (n > capacity_) {
         // Every bit from the old size on is clear already, so the store keeps all it has;
-        // the vector grows geometrically behind the capacity that the step sets.
+        // the store grows geometrically behind the capacity that the step sets.
         capacity_ = static_cast<std::int64_t>(step_) * (n / step_ + 1);
-        bits_.resize(static_cast<std::size_t>(capacity_ / 8), 0);
+        const std::size_t bytes = static_cast<std::size_t>(capacity_ / 8);
+        if (bytes > bits_.capacity()) {  // a larger store, from the spares when one fits
+            std::vector<std::uint8_t> larger = takeStore(std::max(bytes, 2 * bits_.capacity()));
+            larger.assign(bits_.begin(), bits_.end());
+            giveStore(std::move(bits_));
+            bits_.swap(larger);
+        }
+        bits_.resize(bytes, 0);
     } else if (n < size_) {
         // Clear what is cut away, the rest of n's last byte included.
         const std::size_t keep = static_cast<std::size_t>((static_cast<std::int64_t>(n) + 7) / 8);
@@ -43,6 +100,13 @@ void TBitList::Assign(const TBitList& other) {
     if (&other == this) return;
     SetSize(other.size_);
     std::memcpy(bits_.data(), other.bits_.data(), static_cast<std::size_t>(ByteCount()));
+}
+
+void TBitList::Swap(TBitList& other) noexcept {
+    bits_.swap(other.bits_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(size_, other.size_);
+    std::swap(step_, other.step_);
 }
 
 void BitsOr(TBitList& a, TBitList& b) {

@@ -23,6 +23,10 @@ public:
     // byte more than the step asked for, so 40000 gives 40008. The store holds that many
     // bits, all clear.
     explicit TBitList(std::int32_t step = kDefaultStep);
+    TBitList(const TBitList& other) = default;
+    TBitList& operator=(const TBitList& other) = default;
+    // The store goes to the thread's spares (see bit_list.cpp).
+    ~TBitList();
 
     // 1 when bit i is set; 0 when it is clear or i < 0 or i >= Size().
     int Test(std::int32_t i) const {
@@ -44,6 +48,8 @@ public:
     void SetSize(std::int32_t n);
     // SetSize(other.Size()), then the other list's bits.
     void Assign(const TBitList& other);
+    // The two lists trade their bits, sizes and steps (nothing is copied).
+    void Swap(TBitList& other) noexcept;
 
     std::int32_t Size() const { return size_; }
     // Bits the store holds; a multiple of 8 (64 bits wide: step x (n / step + 1) may pass

@@ -170,8 +170,14 @@ SearchRun::State SearchRun::poll() {
     switch (operator_) {
     case Or:
         if (anyRunning) return State::Running;
-        for (Line& line : lines_)
-            if (line.worker) BitsOr(*accumulated_, line.worker->Bits());
+        for (Line& line : lines_) {
+            if (!line.worker) continue;
+            // The first set is taken over rather than copied: the workers go once combined.
+            if (accumulated_->Size() == 0)
+                accumulated_->Swap(line.worker->Bits());
+            else
+                BitsOr(*accumulated_, line.worker->Bits());
+        }
         break;
     case And: {
         // The intersection lies within the smallest set known; an empty one empties it.
@@ -210,7 +216,7 @@ void SearchRun::combineAnd() {
     for (Line& line : lines_) {
         if (!line.worker) continue;
         if (first && references_ == 0)
-            BitsOr(*accumulated_, line.worker->Bits());
+            accumulated_->Swap(line.worker->Bits());  // taken over: the workers go once combined
         else
             BitsAnd(*accumulated_, line.worker->Bits());
         first = false;
@@ -226,9 +232,9 @@ void SearchRun::combineAndNot() {
         if (i == 0 && references_ > 0) {
             // The references gathered so far are the later lines: line 0 loses them.
             BitsAndNot(bits, *accumulated_);
-            accumulated_->Assign(bits);
+            accumulated_->Swap(bits);
         } else if (i == 0) {
-            BitsOr(*accumulated_, bits);
+            accumulated_->Swap(bits);  // empty until line 0's set: taken over, not copied
         } else {
             BitsAndNot(*accumulated_, bits);
         }

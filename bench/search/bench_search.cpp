@@ -694,11 +694,11 @@ std::vector<MixQuery> makeMix() {
 
 enum class Peer { Engine, Xapian, FtsPrefix, Fts };
 
-// Runs the mix on threads threads at once (thread t takes queries t, t + threads, ...),
-// each with a handle of its own opened before the clock starts; queries per second, and
-// each query's count in counts.
-double throughput(Peer peer, int threads, const std::vector<MixQuery>& mix, std::vector<std::int64_t>& counts) {
-    counts.assign(mix.size(), -1);
+// Runs queries [from, to) of the mix on threads threads at once (thread t takes queries
+// from + t, from + t + threads, ...), each with a handle of its own opened before the
+// clock starts; the seconds taken, and each query's count in counts.
+double throughput(Peer peer, int threads, const std::vector<MixQuery>& mix, std::size_t from, std::size_t to,
+                  std::vector<std::int64_t>& counts) {
     const std::string stem = absoluteStem();
     std::mutex mutex;
     std::condition_variable changed;
@@ -723,7 +723,7 @@ double throughput(Peer peer, int threads, const std::vector<MixQuery>& mix, std:
             changed.notify_all();
             changed.wait(lock, [&] { return go; });
         }
-        for (std::size_t i = static_cast<std::size_t>(t); i < mix.size(); i += static_cast<std::size_t>(threads)) {
+        for (std::size_t i = from + static_cast<std::size_t>(t); i < to; i += static_cast<std::size_t>(threads)) {
             const MixQuery& m = mix[i];
             switch (peer) {
             case Peer::Engine: {
@@ -761,7 +761,7 @@ double throughput(Peer peer, int threads, const std::vector<MixQuery>& mix, std:
         changed.notify_all();
     }
     for (std::thread& thread : running) thread.join();
-    return static_cast<double>(mix.size()) / (msSince(t0) / 1000);
+    return msSince(t0) / 1000;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1020,12 +1020,25 @@ int main(int argc, char** argv) {
     const std::vector<MixQuery> mix = makeMix();
     const CpuClock mixing = cpuClock();
     bool mixAgrees = true;
-    std::printf("\nthroughput of %d small queries from the dictionary (seed %u), queries per second\n", kMixQueries,
+    std::printf("\nthroughput of %d small queries from the dictionary (seed %u), queries per second (the engine "
+                "makes each list of MFNs, the peers count)\n", kMixQueries,
                 kSeed + 36);
     for (int threads = 1; threads <= 2; ++threads) {
+        // In four slices, the peers' order turning from slice to slice, so that a change
+        // of the machine's load falls on all of them alike.
         std::vector<std::int64_t> counts[4];
-        double rate[4];
-        for (int k = 0; k < 4; ++k) rate[k] = throughput(static_cast<Peer>(k), threads, mix, counts[k]);
+        double seconds[4] = {}, rate[4];
+        constexpr int kSlices = 4;
+        for (int k = 0; k < 4; ++k) counts[k].assign(mix.size(), -1);
+        for (int slice = 0; slice < kSlices; ++slice) {
+            const std::size_t from = mix.size() * static_cast<std::size_t>(slice) / kSlices;
+            const std::size_t to = mix.size() * static_cast<std::size_t>(slice + 1) / kSlices;
+            for (int j = 0; j < 4; ++j) {
+                const int k = (j + slice) % 4;
+                seconds[k] += throughput(static_cast<Peer>(k), threads, mix, from, to, counts[k]);
+            }
+        }
+        for (int k = 0; k < 4; ++k) rate[k] = static_cast<double>(mix.size()) / seconds[k];
         int differ = 0;
         for (std::size_t i = 0; i < mix.size(); ++i)
             differ += counts[1][i] != counts[0][i] || counts[2][i] != counts[0][i] || counts[3][i] != counts[0][i];
