@@ -341,7 +341,7 @@ void Checker::checkRecord(std::int64_t position, std::int32_t mfn, bool deleted,
     }
     if (record.locked)
         fault("record-lock", ".mst", position + kLeaderRecordLength, mfn, "",
-              "the record's lock is left set (isisrunlock clears it)");
+              "the record's lock is left set (veskodb unlock --records clears it)");
     CheckCounts& counts = report_->counts;
     ++(deleted ? counts.logicallyDeleted : counts.active);
     if (deleted || !builder_ || deepFailed_) return;
