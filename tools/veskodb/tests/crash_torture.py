@@ -124,6 +124,9 @@ def main():
                 deleted[mfn] = {mfn in marked}
         if failures:
             break
+        if round_number % 100 == 0:
+            print(f"crash torture: {round_number} kills so far, {checks_passed} checks passed, {lost} acknowledged "
+                  f"writes lost", flush=True)
     for failure in failures:
         print(failure)
     print(f"crash torture: {round_number} kills, {checks_passed} checks passed, {len(acknowledged)} imports "
