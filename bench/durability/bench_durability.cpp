@@ -117,8 +117,9 @@ void Index(benchmark::State& state) {
 // cat first, once more than it is timed, so that the files are in the cache for all.
 BENCHMARK(CatFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(Check)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(CheckDeep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(Index)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// Each of these runs for many seconds: one run says enough.
+BENCHMARK(CheckDeep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(Index)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     int kills = 2000;
