@@ -272,8 +272,11 @@ bool Checker::readCrossReference(std::string* error) {
 }
 
 bool Checker::readMasterFile(std::string* error) {
-    std::sort(reached_.begin(), reached_.end(),
-              [](const Reached& a, const Reached& b) { return a.position < b.position || (a.position == b.position && a.mfn < b.mfn); });
+    const auto byPlace = [](const Reached& a, const Reached& b) {
+        return a.position < b.position || (a.position == b.position && a.mfn < b.mfn);
+    };
+    // Records appended in MFN order lie in that order already.
+    if (!std::is_sorted(reached_.begin(), reached_.end(), byPlace)) std::sort(reached_.begin(), reached_.end(), byPlace);
     ForwardReader mst(mst_.descriptor(), mstSize_);
     reading_ = &mst;
     mstReader_ = &mst;
@@ -341,7 +344,7 @@ void Checker::checkRecord(std::int64_t position, std::int32_t mfn, bool deleted,
     }
     if (record.locked)
         fault("record-lock", ".mst", position + kLeaderRecordLength, mfn, "",
-              "the record's lock is left set (isisrunlock clears it)");
+              "the record's lock is left set (veskodb unlock --records clears it)");
     CheckCounts& counts = report_->counts;
     ++(deleted ? counts.logicallyDeleted : counts.active);
     if (deleted || !builder_ || deepFailed_) return;
@@ -448,6 +451,10 @@ bool Checker::checkInvertedFile(std::string* error) {
     }
     progress();
     if (!usable) return true;
+    // Room for every entry the leaves can hold, so that the list never moves as it grows.
+    std::int64_t room = 0;
+    for (const TreeImage& tree : trees) room += tree.leafCount() * 2 * tree.order;
+    terms_.reserve(static_cast<std::size_t>(room));
     for (const TreeImage& tree : trees) checkTree(tree);
     return checkPostings(error);
 }
@@ -570,7 +577,7 @@ bool Checker::walkNode(const TreeImage& tree, std::int32_t pointer, int depth, s
 // last one only when the tree was walked whole).
 void Checker::checkLeaves(const TreeImage& tree, const std::vector<std::int64_t>& order, bool whole) {
     const std::size_t width = static_cast<std::size_t>(tree.width);
-    std::string previous;
+    const unsigned char* previous = nullptr;  // the key before, padded as the leaves hold it
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::int64_t n = order[k];
         const std::int64_t at = (n - 1) * tree.leafSize;
@@ -591,9 +598,8 @@ void Checker::checkLeaves(const TreeImage& tree, const std::vector<std::int64_t>
         for (int i = 0; i < used; ++i) {
             const unsigned char* e = leaf + kLeafHeaderSize + static_cast<std::ptrdiff_t>(i) * leafEntrySize(tree.number);
             const std::int64_t entryAt = at + (e - leaf);
-            std::string key(reinterpret_cast<const char*>(e), width);
             std::string term = trimmedKey(e, tree.width);
-            if (!previous.empty() && key <= previous)
+            if (previous && std::memcmp(e, previous, width) <= 0)
                 fault("leaf", tree.leafExtension, entryAt, 0, term,
                       "the key " + quoted(term) + " is not above the key before it in leaf order");
             if (term.empty() || term.find('\0') != std::string::npos)
@@ -602,7 +608,7 @@ void Checker::checkLeaves(const TreeImage& tree, const std::vector<std::int64_t>
                 fault("leaf", tree.leafExtension, entryAt, 0, term,
                       "the term " + quoted(term) + " of " + std::to_string(term.size()) +
                           " bytes stands in the tree of terms longer than 10 bytes");
-            previous = std::move(key);
+            previous = e;
             terms_.push_back(TermEntry{std::move(term), tree.number, entryAt, getI32(e + tree.width + kLeafBlockOffset),
                                        getI32(e + tree.width + kLeafPositionOffset), {}});
         }
@@ -616,13 +622,20 @@ bool Checker::checkPostings(std::string* error) {
         return false;
     }
     // The builder lays the terms' postings out in term order; read in the order of their
-    // places, the file is read front to back whatever its layout.
+    // places, the file is read front to back whatever its layout. The terms of each tree
+    // come in key order, so their places are usually two ascending runs to merge.
     std::vector<TermEntry*> byPlace;
     byPlace.reserve(terms_.size());
     for (TermEntry& t : terms_) byPlace.push_back(&t);
-    std::sort(byPlace.begin(), byPlace.end(), [](const TermEntry* a, const TermEntry* b) {
+    const auto placeLess = [](const TermEntry* a, const TermEntry* b) {
         return a->block < b->block || (a->block == b->block && a->position < b->position);
-    });
+    };
+    const auto secondTree = std::find_if(byPlace.begin(), byPlace.end(), [](const TermEntry* t) { return t->tree == 2; });
+    if (std::is_sorted(byPlace.begin(), secondTree, placeLess) && std::is_sorted(secondTree, byPlace.end(), placeLess) &&
+        std::all_of(secondTree, byPlace.end(), [](const TermEntry* t) { return t->tree == 2; }))
+        std::inplace_merge(byPlace.begin(), secondTree, byPlace.end(), placeLess);
+    else
+        std::sort(byPlace.begin(), byPlace.end(), placeLess);
     ForwardReader reader(ifp.descriptor(), ifpSize_);
     reading_ = &reader;
     for (TermEntry* t : byPlace) {
@@ -648,7 +661,19 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
     std::int64_t total = -1, counted = 0;
     std::uint64_t previous = 0;
     bool any = false;
-    std::unordered_set<std::int64_t> visited;
+    // The segments met so far: a short list searched in turn, a set once it grows.
+    std::int64_t firstSeen[16];
+    std::size_t seenCount = 0;
+    std::unordered_set<std::int64_t> manySeen;
+    auto seenBefore = [&](std::int64_t at) {
+        if (seenCount < std::size(firstSeen)) {
+            if (std::find(firstSeen, firstSeen + seenCount, at) != firstSeen + seenCount) return true;
+            firstSeen[seenCount++] = at;
+            return false;
+        }
+        if (manySeen.empty()) manySeen.insert(firstSeen, firstSeen + seenCount);
+        return !manySeen.insert(at).second;
+    };
     for (int segment = 0; block != 0; ++segment) {
         if (block < 1 || position < 0 || position > kMaxSegmentPosition ||
             placeOffset(block, position) + kSegmentHeaderSize > ifpSize_) {
@@ -664,7 +689,7 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
             return;
         }
         const std::int64_t at = placeOffset(block, position);
-        if (!visited.insert(at).second) {
+        if (seenBefore(at)) {
             fault("segment", ".ifp", at, 0, term, "the term " + quoted(term) + ": its chain of segments loops");
             return;
         }
@@ -693,27 +718,32 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
                       " postings runs past the end of the postings file");
             return;
         }
-        for (std::int64_t k = 0; k < count; ++k) {
-            // A posting never straddles two blocks, nor takes a block's leading bytes.
+        if (builder_ && segment == 0) entry.postings.reserve(static_cast<std::size_t>(std::min(total, ifpSize_ / kPostingSize)));
+        for (std::int64_t left = count; left > 0;) {
+            // A posting never straddles two blocks, nor takes a block's leading bytes; those
+            // of one block lie one after another and are read at once.
             const std::int64_t inBlock = postingAt % kPostingsBlockSize;
             if (inBlock < kBlockLeadSize) postingAt += kBlockLeadSize - inBlock;
             if (inBlock + kPostingSize > kPostingsBlockSize) postingAt += kPostingsBlockSize - inBlock + kBlockLeadSize;
-            const unsigned char* p = ifp.view(postingAt, kPostingSize);
+            const std::int64_t n = std::min(left, (kPostingsBlockSize - postingAt % kPostingsBlockSize) / kPostingSize);
+            const unsigned char* p = ifp.view(postingAt, static_cast<std::size_t>(n * kPostingSize));
             if (!p) return;
-            const std::uint64_t packed = std::uint64_t{getBE(p, 4)} << 32 | getBE(p + 4, 4);
-            const std::int64_t mfn = static_cast<std::int64_t>(packed >> 40);
-            if (any && packed <= previous)
-                fault("posting-order", ".ifp", postingAt, static_cast<std::int32_t>(mfn), term,
-                      "the term " + quoted(term) + ": the posting " + postingText(packed) +
-                          " is not above the one before it, " + postingText(previous));
-            if (mfn < 1 || mfn >= nextMfn_)
-                fault("posting-mfn", ".ifp", postingAt, static_cast<std::int32_t>(mfn), term,
-                      "the term " + quoted(term) + ": the posting's MFN " + std::to_string(mfn) + " is outside 1 to " +
-                          std::to_string(nextMfn_ - 1));
-            if (builder_) entry.postings.push_back(packed);
-            previous = packed;
-            any = true;
-            postingAt += kPostingSize;
+            for (std::int64_t k = 0; k < n; ++k, p += kPostingSize, postingAt += kPostingSize) {
+                const std::uint64_t packed = std::uint64_t{getBE(p, 4)} << 32 | getBE(p + 4, 4);
+                const std::int64_t mfn = static_cast<std::int64_t>(packed >> 40);
+                if (any && packed <= previous)
+                    fault("posting-order", ".ifp", postingAt, static_cast<std::int32_t>(mfn), term,
+                          "the term " + quoted(term) + ": the posting " + postingText(packed) +
+                              " is not above the one before it, " + postingText(previous));
+                if (mfn < 1 || mfn >= nextMfn_)
+                    fault("posting-mfn", ".ifp", postingAt, static_cast<std::int32_t>(mfn), term,
+                          "the term " + quoted(term) + ": the posting's MFN " + std::to_string(mfn) + " is outside 1 to " +
+                              std::to_string(nextMfn_ - 1));
+                if (builder_) entry.postings.push_back(packed);
+                previous = packed;
+                any = true;
+            }
+            left -= n;
         }
         counted += count;
         report_->counts.postings += count;

@@ -14,21 +14,23 @@ constexpr int kMaxTag = 32767;
 ForwardReader::ForwardReader(int fd, std::int64_t fileSize, std::size_t windowBytes)
     : fd_(fd),
       fileSize_(fileSize),
-      buffer_(static_cast<std::size_t>(std::clamp<std::int64_t>(fileSize, 1, static_cast<std::int64_t>(windowBytes)))) {}
+      bufferSize_(static_cast<std::size_t>(std::clamp<std::int64_t>(fileSize, 1, static_cast<std::int64_t>(windowBytes)))) {
+    buffer_.reset(new unsigned char[bufferSize_]);
+}
 
 const unsigned char* ForwardReader::view(std::int64_t offset, std::size_t n) {
     const auto size = static_cast<std::int64_t>(n);
-    if (offset < 0 || n > buffer_.size() || offset > fileSize_ - size) return nullptr;
-    if (offset >= start_ && offset + size <= start_ + length_) return buffer_.data() + (offset - start_);
+    if (offset < 0 || n > bufferSize_ || offset > fileSize_ - size) return nullptr;
+    if (offset >= start_ && offset + size <= start_ + length_) return buffer_.get() + (offset - start_);
     // The part of the window at and after offset stays; the rest is read behind it.
     std::int64_t keep = 0;
     if (offset >= start_ && offset < start_ + length_) {
         keep = start_ + length_ - offset;
-        std::memmove(buffer_.data(), buffer_.data() + (offset - start_), static_cast<std::size_t>(keep));
+        std::memmove(buffer_.get(), buffer_.get() + (offset - start_), static_cast<std::size_t>(keep));
     }
-    const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), fileSize_ - offset);
+    const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(bufferSize_), fileSize_ - offset);
     const std::int64_t got =
-        readAt(fd_, buffer_.data() + keep, static_cast<std::size_t>(want - keep), offset + keep);
+        readAt(fd_, buffer_.get() + keep, static_cast<std::size_t>(want - keep), offset + keep);
     if (got < 0) {
         failed_ = true;
         start_ = length_ = 0;
@@ -37,7 +39,7 @@ const unsigned char* ForwardReader::view(std::int64_t offset, std::size_t n) {
     bytesRead_ += got;
     start_ = offset;
     length_ = keep + got;
-    return size <= length_ ? buffer_.data() : nullptr;  // shorter: the file shrank meanwhile
+    return size <= length_ ? buffer_.get() : nullptr;  // shorter: the file shrank meanwhile
 }
 
 RecordShape examineRecord(const unsigned char* p, std::int64_t room, StoredRecord* record) {

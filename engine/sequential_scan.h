@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "mst_layout.h"
 
@@ -15,7 +15,9 @@ namespace vesko {
 // one large read; a view before the window reads it anew there (correct, only slower).
 class ForwardReader {
 public:
-    static constexpr std::size_t kWindowBytes = 8 << 20;
+    // Large enough that a read costs little per byte, small enough to stay in the
+    // processor's cache between the copy and the look.
+    static constexpr std::size_t kWindowBytes = 1 << 20;
 
     ForwardReader(int fd, std::int64_t fileSize, std::size_t windowBytes = kWindowBytes);
 
@@ -30,7 +32,8 @@ public:
 private:
     int fd_;
     std::int64_t fileSize_;
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_;  // not cleared: every byte looked at was read first
+    std::size_t bufferSize_;
     std::int64_t start_ = 0, length_ = 0;
     std::int64_t bytesRead_ = 0;
     bool failed_ = false;

@@ -185,6 +185,8 @@ bool readWholeFile(const std::string& path, std::string* text) {
     // Read to the end rather than to a size taken beforehand, so that a file that
     // changes meanwhile still gives a whole text.
     constexpr std::size_t kChunk = 64 * 1024;
+    // Room for the size it has now, so that a large file is not copied as the text grows.
+    if (const std::int64_t size = file.size(); size > 0) text->reserve(static_cast<std::size_t>(size) + kChunk);
     for (;;) {
         std::size_t done = text->size();
         text->resize(done + kChunk);

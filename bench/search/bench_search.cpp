@@ -73,6 +73,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "search_catalogue.h"
 #include "inverted_file_builder.h"
 #include "search/progress_window.h"
 #include "search/search_run.h"
@@ -83,12 +84,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using veskoudc::TIntList;
+using namespace search_catalogue;
 
-constexpr int kRecords = 1000000;
-constexpr int kStems = 10000;
-constexpr int kMinWordsPerStem = 20, kMaxWordsPerStem = 40;
-constexpr int kMinTitle = 10, kMaxTitle = 30;
-constexpr std::uint32_t kSeed = 20240614;
 const std::string kDatabase = "bench_search";
 const std::string kXapian = "bench_search.xapian";
 const std::string kSqlite = "bench_search.fts5";
@@ -99,89 +96,7 @@ const char* const kOperatorNames[] = {"OR", "AND", "AND NOT"};
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // ---------------------------------------------------------------------------------------
-// The catalogue
-
-struct Vocabulary {
-    std::vector<std::string> stems;  // by Zipf rank: code page 866 capitals, without "K="
-    std::vector<int> firstWord;      // words of stem s: firstWord[s] .. firstWord[s + 1] - 1
-    std::vector<std::string> words;  // stem and ending, without "K="
-};
-
-std::string randomLetters(std::mt19937& random, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>(0x80 + random() % 32);
-    return s;
-}
-
-Vocabulary makeVocabulary() {
-    std::mt19937 random(kSeed);
-    Vocabulary v;
-    std::set<std::string> stems;
-    std::uniform_int_distribution<int> stemLength(3, 6);
-    while (static_cast<int>(v.stems.size()) < kStems) {
-        const std::string s = randomLetters(random, stemLength(random));
-        bool clash = false;
-        for (std::size_t n = 3; n < s.size() && !clash; ++n) clash = stems.count(s.substr(0, n)) > 0;
-        auto after = stems.lower_bound(s);
-        if (after != stems.end() && after->compare(0, s.size(), s) == 0) clash = true;
-        if (clash) continue;
-        stems.insert(s);
-        v.stems.push_back(s);
-    }
-    std::uniform_int_distribution<int> wordCount(kMinWordsPerStem, kMaxWordsPerStem);
-    std::uniform_int_distribution<int> endingLength(1, 6);
-    for (const std::string& stem : v.stems) {
-        v.firstWord.push_back(static_cast<int>(v.words.size()));
-        std::set<std::string> endings;
-        const int n = wordCount(random);
-        if (random() % 4 == 0) endings.insert("");  // the stem alone is a word too
-        while (static_cast<int>(endings.size()) < n) endings.insert(randomLetters(random, endingLength(random)));
-        std::vector<std::string> shuffled(endings.begin(), endings.end());
-        std::shuffle(shuffled.begin(), shuffled.end(), random);  // the Zipf rank within the stem
-        for (const std::string& e : shuffled) v.words.push_back(stem + e);
-    }
-    v.firstWord.push_back(static_cast<int>(v.words.size()));
-    return v;
-}
-
-const Vocabulary& vocabulary() {
-    static const Vocabulary v = makeVocabulary();
-    return v;
-}
-
-struct Catalogue {
-    std::vector<std::int32_t> words;  // the titles one after another, as word indexes
-    std::vector<std::int64_t> start;  // record r's title: words[start[r] .. start[r + 1])
-};
-
-Catalogue makeCatalogue() {
-    const Vocabulary& v = vocabulary();
-    std::mt19937_64 random(kSeed + 1);
-    std::vector<double> stemCumulative(kStems);
-    double sum = 0;
-    for (int i = 0; i < kStems; ++i) stemCumulative[static_cast<std::size_t>(i)] = sum += 1.0 / (i + 1);
-    std::vector<double> harmonic(kMaxWordsPerStem + 1);  // within a stem: word j with weight 1 / (j + 1)
-    for (int j = 0; j <= kMaxWordsPerStem; ++j) harmonic[static_cast<std::size_t>(j)] = (j ? harmonic[j - 1] : 0) + 1.0 / (j + 1);
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::uniform_int_distribution<int> titleLength(kMinTitle, kMaxTitle);
-    Catalogue c;
-    c.start.reserve(kRecords + 1);
-    c.words.reserve(static_cast<std::size_t>(kRecords) * (kMinTitle + kMaxTitle) / 2 + 1000000);
-    for (int r = 0; r < kRecords; ++r) {
-        c.start.push_back(static_cast<std::int64_t>(c.words.size()));
-        for (int n = titleLength(random); n > 0; --n) {
-            const auto stem = static_cast<int>(std::lower_bound(stemCumulative.begin(), stemCumulative.end(), unit(random) * sum) -
-                                               stemCumulative.begin());
-            const int first = v.firstWord[static_cast<std::size_t>(stem)];
-            const int count = v.firstWord[static_cast<std::size_t>(stem) + 1] - first;
-            const double u = unit(random) * harmonic[static_cast<std::size_t>(count) - 1];
-            const auto j = static_cast<int>(std::lower_bound(harmonic.begin(), harmonic.begin() + count, u) - harmonic.begin());
-            c.words.push_back(first + std::min(j, count - 1));
-        }
-    }
-    c.start.push_back(static_cast<std::int64_t>(c.words.size()));
-    return c;
-}
+// The catalogue (search_catalogue.h) for FTS5
 
 // The token of a word for FTS5: the 32 capitals as a..z and 0..5 (its tokenizer splits
 // at "=" and wants ASCII); one character for one, so a stem's prefix stays its prefix.

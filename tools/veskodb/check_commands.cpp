@@ -172,7 +172,9 @@ std::vector<Command> checkCommands() {
          "    are listed; all are counted. On a terminal a progress bar shows how far\n"
          "    the check has come.\n\n"
          "    'veskodb recover' mends a cross-reference file; 'veskodb unlock' clears\n"
-         "    the database-wide locks; 'veskodb index' builds the inverted file anew.\n\n"
+         "    the database-wide locks, with --records the record locks too; 'veskodb\n"
+         "    index' builds the inverted file anew. docs/durability.md says which faults\n"
+         "    a killed writer can leave, and which of these mends each.\n\n"
          "EXIT STATUS\n"
          "    0 no fault; 4 faults were found; 1 the check could not run (the files cannot\n"
          "    be opened or read, or --deep has no index definition); 2 usage.\n",

@@ -127,13 +127,34 @@ Runner declareLocks(CLI::App& app) {
     };
 }
 
+struct UnlockOptions {
+    std::string db;
+    bool records = false;
+};
+
 Runner declareUnlock(CLI::App& app) {
-    auto db = std::make_shared<std::string>();
-    app.add_option("DB", *db)->required();
-    return [db] {
-        std::unique_ptr<MstHandle, HandleCloser> h(isisinitmst(db->c_str(), 2));
-        if (!h) return failure("cannot open " + *db + " for writing");
-        return isisunlock(h.get()) == 0 ? kExitOk : failure("cannot write the control record");
+    auto o = std::make_shared<UnlockOptions>();
+    app.add_option("DB", o->db)->required();
+    app.add_flag("--records", o->records);
+    return [o] {
+        std::unique_ptr<MstHandle, HandleCloser> h(isisinitmst(o->db.c_str(), 2));
+        if (!h) return failure("cannot open " + o->db + " for writing");
+        if (isisunlock(h.get()) != 0) return failure("cannot write the control record");
+        if (!o->records) return kExitOk;
+        // With the database-wide locks clear, isisrunlock clears a record's lock (0), finds
+        // none (3) or no record to hold one (2: physically deleted).
+        long long cleared = 0;
+        for (std::int32_t mfn = 1, last = isismaxmfn(h.get()) - 1; mfn <= last; ++mfn) {
+            const std::int32_t result = isisrunlock(h.get(), mfn);
+            if (result == 0) {
+                ++cleared;
+                std::fprintf(stderr, "veskodb: MFN %d: its record lock cleared\n", mfn);
+            } else if (result != 3 && result != 2) {
+                return failure("cannot clear the lock of MFN " + std::to_string(mfn));
+            }
+        }
+        std::fprintf(stderr, "veskodb: %lld record locks cleared\n", cleared);
+        return kExitOk;
     };
 }
 
@@ -173,11 +194,15 @@ std::vector<Command> recordCommands() {
          "DESCRIPTION\n    Prints write_lock (above 0 while the database's write lock is held) and\n"
          "    entry_locks (the number of data-entry locks held), as kept in DB.mst.\n",
          declareLocks},
-        {"unlock", "clear the database-wide locks",
-         "NAME\n    veskodb unlock - clear the database-wide locks\n\n"
-         "SYNOPSIS\n    veskodb unlock DB\n\n"
+        {"unlock", "clear the database-wide locks, and the record locks too",
+         "NAME\n    veskodb unlock - clear the database-wide locks, and the record locks too\n\n"
+         "SYNOPSIS\n    veskodb unlock DB [--records]\n\n"
          "DESCRIPTION\n    Sets write_lock and entry_locks to 0: the way out of locks left behind by a\n"
-         "    program that ended without releasing them. Record locks are not touched.\n",
+         "    program that ended without releasing them. With --records it also clears\n"
+         "    every record lock left set (the sign of a record's stored length), naming\n"
+         "    each MFN on standard error. A record lock belongs to no process (any program\n"
+         "    may release it), so one left by a program that was killed stays until this\n"
+         "    or an isisrunlock of that record; 'veskodb check' names each one.\n",
          declareUnlock},
     };
 }

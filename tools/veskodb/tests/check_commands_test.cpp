@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_veskodb.h"
+#include "vesko32.h"
 
 namespace {
 
@@ -103,6 +104,31 @@ TEST_F(CheckCommands, RecoverMendsALostCrossReferenceFile) {
 
     EXPECT_EQ(veskodb("recover " + path("absent"), &out, true), 1);
     EXPECT_NE(out.find("cannot open"), std::string::npos);
+}
+
+// Locks kept in the files outlive a holder that ended without releasing them: check
+// names each, and unlock clears the database-wide ones, with --records the records' too.
+TEST_F(CheckCommands, LocksLeftSetAreNamedAndCleared) {
+    MstHandle* h = isisinitmst(db().c_str(), 2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(isisrlock(h, 1), 0);
+    ASSERT_EQ(isisrlock(h, 3), 0);
+    ASSERT_EQ(isisrlock(h, 0), 0);
+    isisclosemst(h);
+    std::string out;
+    EXPECT_EQ(veskodb("check " + db(), &out), 4);
+    for (const char* fault : {".mst byte 24: database-lock", "MFN 1: record-lock", "MFN 3: record-lock"})
+        EXPECT_NE(out.find(fault), std::string::npos) << fault << "\n" << out;
+
+    ASSERT_EQ(veskodb("unlock " + db()), 0);
+    EXPECT_EQ(veskodb("check " + db(), &out), 4);
+    EXPECT_EQ(out.find("database-lock"), std::string::npos) << out;
+    EXPECT_NE(out.find("record-lock"), std::string::npos) << out;
+
+    ASSERT_EQ(veskodb("unlock " + db() + " --records", &out, true), 0);
+    EXPECT_EQ(out, "veskodb: MFN 1: its record lock cleared\nveskodb: MFN 3: its record lock cleared\n"
+                   "veskodb: 2 record locks cleared\n");
+    EXPECT_EQ(veskodb("check " + db() + " --deep --index " + path("index.txt"), &out), 0) << out;
 }
 
 }  // namespace

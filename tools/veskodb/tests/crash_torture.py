@@ -9,10 +9,12 @@ Each import brings a batch of records that carry its name; a batch must be there
 when its import was acknowledged, and whole or not at all when it was killed. Each MFN of
 the first records belongs to one writer that deletes and undeletes it in turn; after each
 round the record must be in the state of its last acknowledged change (or of the change
-killed after it). The seed is printed, so that a failing run can be repeated."""
+killed after it). The seed is printed, so that a failing run can be repeated. The last
+line counts the kills, the checks that passed and the acknowledged writes found lost."""
 import argparse
 import os
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -58,6 +60,8 @@ def main():
     deleted = {}                              # MFN -> set of states allowed now
     batches = 0
     failures = []
+    checks_passed = 0
+    lost = 0                                  # acknowledged writes not found
 
     def start(kind):
         nonlocal batches
@@ -100,25 +104,33 @@ def main():
         if check.returncode != 0:
             failures.append(f"round {round_number}: check found faults:\n{check.stdout}{check.stderr}")
             break
+        checks_passed += 1
         if round_number % 10 == 0 or round_number == args.kills:
-            dump = run(veskodb, "dump", db).stdout
+            dump = run(veskodb, "dump", db)
+            marked = {int(m) for m in re.findall(r"MFN (\d+) is marked deleted", dump.stderr)}
+            dump = dump.stdout
             for name in acknowledged | killed:
                 count = sum(dump.count(f"<10>{name} {i}</10>") for i in range(BATCH))
                 if count != BATCH and (name in acknowledged or count != 0):
                     failures.append(f"round {round_number}: {name} has {count} of its {BATCH} records")
+                    lost += name in acknowledged
             for mfn, allowed in deleted.items():
-                is_deleted = "is marked deleted" in run(veskodb, "dump", db, "--from", str(mfn), "--to", str(mfn)).stderr
+                is_deleted = mfn in marked
                 if is_deleted not in allowed:
                     failures.append(f"round {round_number}: MFN {mfn} is {'deleted' if is_deleted else 'active'}")
+                    lost += 1
             # Each round's state of a killed change is settled by the database itself.
             for mfn in deleted:
-                deleted[mfn] = {"is marked deleted" in run(veskodb, "dump", db, "--from", str(mfn), "--to", str(mfn)).stderr}
+                deleted[mfn] = {mfn in marked}
         if failures:
             break
+        if round_number % 100 == 0:
+            print(f"crash torture: {round_number} kills so far, {checks_passed} checks passed, {lost} acknowledged "
+                  f"writes lost", flush=True)
     for failure in failures:
         print(failure)
-    print(f"crash torture: {round_number} kills, {len(acknowledged)} imports acknowledged, seed {seed}: "
-          f"{'FAILED' if failures else 'passed'}")
+    print(f"crash torture: {round_number} kills, {checks_passed} checks passed, {len(acknowledged)} imports "
+          f"acknowledged, {lost} acknowledged writes lost, seed {seed}: {'FAILED' if failures else 'passed'}")
     return 1 if failures else 0
 
 
