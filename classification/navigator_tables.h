@@ -20,6 +20,7 @@
 //   regard to letter case (sortForDisplay): that order is only seen, never searched.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,6 +68,15 @@ public:
         return found == first_.end() ? -1 : found->second;
     }
     bool contains(std::string_view text) const { return indexOf(text) >= 0; }
+    // Makes room for more entries at once, so that adding many moves those before once
+    // at most (growing at least twofold, as adding one by one would).
+    void reserve(int more) {
+        const size_t wanted = entries_.size() + static_cast<size_t>(std::max(more, 0));
+        if (wanted <= entries_.capacity()) return;
+        const size_t room = std::max(wanted, 2 * entries_.capacity());
+        entries_.reserve(room);
+        first_.reserve(room);
+    }
     bool validPosition(int64_t position) const { return position >= 0 && position < count(); }
 
     int count() const { return static_cast<int>(entries_.size()); }

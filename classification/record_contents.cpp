@@ -31,8 +31,25 @@ bool RecordContents::addRecord(int32_t mfn, Text* text) const {
     const bool read = reader_.readRecord(ClassificationReader::RecordShelf, mfn);
     library::Format format;
     if (!loadFormat(&format)) return false;
-    if (read) appendLines(shownText(formatRecord(format)), text);
+    if (!read) return true;
+    appendLines(shownText(formatRecord(format)), text);
+    appendContinuedSubordinates(text);
     return true;
+}
+
+void RecordContents::appendContinuedSubordinates(Text* text) const {
+    constexpr auto shelf = ClassificationReader::RecordShelf;
+    if (!reader_.hasField(shelf, ClassificationReader::ContinuationTag)) return;
+    size_t own = 0;
+    const int occurrences = reader_.occurrences(shelf, ClassificationReader::SubordinateTag);
+    for (int occurrence = 1; occurrence <= occurrences; ++occurrence) {
+        if (!reader_.field(shelf, ClassificationReader::SubordinateTag, occurrence).empty()) ++own;
+    }
+    const std::vector<std::string> all = reader_.subordinates(shelf);
+    if (all.size() <= own) return;
+    std::string line = "...";
+    for (size_t i = own; i < all.size(); ++i) line += (i == own ? " " : ", ") + all[i];
+    appendLines(ClassificationReader::cleanText(line), text);
 }
 
 void RecordContents::appendLines(std::string_view cleaned, Text* text) {

@@ -24,7 +24,8 @@ struct Databases;
 // output (at most 8000 characters) is converted to window text, cleaned (CleanText) and
 // split into lines at its line breaks; a line longer than kLinePiece characters becomes
 // pieces of kLinePiece and the rest. A record that cannot be read is left out, and so is
-// one that formats to nothing.
+// one that formats to nothing. A wide class, whose record lists only its first
+// subordinates, gains a line of the others, read from its continuation records.
 //
 // The text of an index's records ends once it has reached kTextLimit: an index filed in
 // very many records would otherwise make a text that the window cannot show without
@@ -72,6 +73,10 @@ private:
     // Reads record mfn, loads the format and adds the record's lines to text; false when
     // the format cannot be loaded.
     bool addRecord(int32_t mfn, Text* text) const;
+    // After the lines of a wide class (its record on the record shelf): one line of the
+    // subordinates that its continuation records hold, beginning "..." (the display
+    // format ends the class's own list with ", ..." when more follow).
+    void appendContinuedSubordinates(Text* text) const;
 
     const ClassificationReader& reader_;
     int32_t space_;

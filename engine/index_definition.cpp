@@ -105,6 +105,7 @@ bool IndexDefinition::indexRecord(std::int32_t mfn, const std::vector<Field>& fi
         break;
     }
     std::vector<std::pair<int, int>> occurrences;  // tag, occurrences so far
+    std::string term;                              // the term at hand, its room kept
     for (const Field& field : fields) {
         int occurrence = 1;
         for (auto& [tag, count] : occurrences)
@@ -114,9 +115,11 @@ bool IndexDefinition::indexRecord(std::int32_t mfn, const std::vector<Field>& fi
         for (const IndexRule& rule : rules_) {
             if (rule.tag != field.tag) continue;
             int word = 0;
-            auto add = [&](const std::string& value) {
+            auto add = [&](std::string_view value) {
                 if (value.empty()) return true;
-                std::string term = (rule.prefix + value).substr(0, inverted::kMaxTermLength);
+                term.assign(rule.prefix);
+                term.append(value);
+                if (term.size() > static_cast<std::size_t>(inverted::kMaxTermLength)) term.resize(inverted::kMaxTermLength);
                 return builder->add(term, Posting{mfn, field.tag, occurrence, ++word}, error);
             };
             const std::string& text = field.text;
@@ -148,7 +151,7 @@ bool IndexDefinition::indexRecord(std::int32_t mfn, const std::vector<Field>& fi
                         ++i;
                         continue;
                     }
-                    if (!add(text.substr(start, i - start))) return false;
+                    if (!add(std::string_view(text).substr(start, i - start))) return false;
                 }
                 break;
             case IndexTechnique::Owner:

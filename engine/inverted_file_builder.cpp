@@ -202,7 +202,10 @@ bool writeTree(int tree, int order, const std::vector<LeafEntry>& entries, const
 InvertedFileBuilder::InvertedFileBuilder(const InvertedFileOptions& options) : options_(options) {}
 
 bool InvertedFileBuilder::add(std::string_view term, const Posting& posting, std::string* error) {
-    std::string key(term);
+    // The key is made in a string kept from call to call, so that a term already added
+    // costs no allocation.
+    std::string& key = key_;
+    key.assign(term);
     upperDos(key.data(), key.size());
     while (!key.empty() && key.back() == ' ') key.pop_back();
     auto refuse = [&](const std::string& why) {
@@ -222,29 +225,39 @@ bool InvertedFileBuilder::add(std::string_view term, const Posting& posting, std
                       "word number 0 to 65535");
     std::uint64_t packed = static_cast<std::uint64_t>(posting.mfn) << 40 | static_cast<std::uint64_t>(posting.tag) << 24 |
                            static_cast<std::uint64_t>(posting.occurrence) << 16 | static_cast<std::uint64_t>(posting.word);
-    postings_[key].push_back(packed);
+    auto found = postings_.find(key);
+    if (found == postings_.end()) found = postings_.emplace(key, std::vector<std::uint64_t>()).first;
+    found->second.push_back(packed);
+    ++postingCount_;
     return true;
 }
 
-std::uint64_t InvertedFileBuilder::postingCount() const {
-    std::uint64_t n = 0;
-    for (const auto& [term, list] : postings_) n += list.size();
-    return n;
+bool InvertedFileBuilder::sortTerms(std::vector<const std::string*>* terms, std::string* error) {
+    std::vector<const TermPostings*> entries;
+    if (!sortEntries(&entries, error)) return false;
+    terms->clear();
+    terms->reserve(entries.size());
+    for (const TermPostings* entry : entries) terms->push_back(&entry->first);
+    return true;
 }
 
-bool InvertedFileBuilder::sortTerms(std::vector<const std::string*>* terms, std::string* error) {
-    terms->clear();
-    terms->reserve(postings_.size());
-    for (auto& [term, list] : postings_) {
+bool InvertedFileBuilder::sortEntries(std::vector<const TermPostings*>* entries, std::string* error) {
+    entries->clear();
+    entries->reserve(postings_.size());
+    postingCount_ = 0;
+    for (TermPostings& entry : postings_) {
+        auto& [term, list] = entry;
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
+        postingCount_ += list.size();
         if (list.size() > static_cast<std::size_t>(INT32_MAX)) {
             *error = "the term \"" + dosToUtf8(term) + "\" has more postings than a segment header counts";
             return false;
         }
-        terms->push_back(&term);
+        entries->push_back(&entry);
     }
-    std::sort(terms->begin(), terms->end(), [](const std::string* a, const std::string* b) { return paddedLess(*a, *b); });
+    std::sort(entries->begin(), entries->end(),
+              [](const TermPostings* a, const TermPostings* b) { return paddedLess(a->first, b->first); });
     return true;
 }
 
@@ -254,8 +267,8 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
         *error = "orders must be 1 to 18 (short terms) and 1 to 7 (long terms), and segments hold 1 posting or more";
         return false;
     }
-    std::vector<const std::string*> terms;
-    if (!sortTerms(&terms, error)) return false;
+    std::vector<const TermPostings*> terms;
+    if (!sortEntries(&terms, error)) return false;
 
     std::string temporary[6];
     for (int i = 0; i < 6; ++i) temporary[i] = path + kExtensions[i] + kTemporarySuffix;
@@ -272,14 +285,17 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
     }
     Place end;
     bool written = true;
-    for (const std::string* term : terms) {
-        const std::vector<std::uint64_t>& list = postings_.at(*term);
-        std::vector<std::int64_t> counts;
+    std::vector<std::int64_t> counts;  // kept from term to term, as places
+    std::vector<Place> places;
+    for (const TermPostings* entry : terms) {
+        const std::string* term = &entry->first;
+        const std::vector<std::uint64_t>& list = entry->second;
+        counts.clear();
         for (std::size_t from = 0; from < list.size(); from += static_cast<std::size_t>(options_.segmentSize)) {
             if (options_.emptySegments) counts.push_back(0);
             counts.push_back(std::min<std::int64_t>(options_.segmentSize, static_cast<std::int64_t>(list.size() - from)));
         }
-        std::vector<Place> places;
+        places.clear();
         for (std::int64_t count : counts) {
             places.push_back(segmentPlace(end, count));
             end = segmentEnd(places.back(), count);

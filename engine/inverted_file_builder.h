@@ -57,13 +57,19 @@ public:
 
     std::size_t termCount() const { return postings_.size(); }
     // Postings added so far; after write() without those added twice.
-    std::uint64_t postingCount() const;
+    std::uint64_t postingCount() const { return postingCount_; }
 
 private:
+    using TermPostings = std::pair<const std::string, std::vector<std::uint64_t>>;
+    // sortTerms() giving each term with its postings.
+    bool sortEntries(std::vector<const TermPostings*>* entries, std::string* error);
+
     InvertedFileOptions options_;
     // Per term, its postings packed as the big-endian value of their 8 bytes, so that
     // sorting the numbers sorts the postings.
     std::unordered_map<std::string, std::vector<std::uint64_t>> postings_;
+    std::uint64_t postingCount_ = 0;
+    std::string key_;  // the key that add() makes
 };
 
 }  // namespace vesko

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QString>
+#include <algorithm>
 #include <thread>
 #include <unordered_set>
 
@@ -114,7 +115,7 @@ struct Catalogue::State {
     // The class on the record shelf as an item, with notation as the navigator names it.
     ClassItem itemOnShelf(const ClassificationReader& r, const std::string& notation) const {
         return {utf8(notation), utf8(r.shownHeading(ClassificationReader::RecordShelf)),
-                r.hasField(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag)};
+                r.hasSubordinates(ClassificationReader::RecordShelf)};
     }
 
     // The navigator's node for notation: a notation without a term of its own is shown
@@ -382,6 +383,13 @@ std::optional<ClassRecord> Catalogue::classRecord(const std::string& notation) {
     const std::string own = r.notation(ClassificationReader::RecordShelf);
     const std::string ownText = fieldText(ClassificationReader::NotationTag, 1);
     for (const int tag : kSkosTags) {
+        if (tag == ClassificationReader::SubordinateTag) {
+            // A wide class's subordinates continue in records of their own.
+            for (const std::string& subordinate : r.subordinates(ClassificationReader::RecordShelf)) {
+                record.fields.emplace_back(tag, utf8(subordinate));
+            }
+            continue;
+        }
         const int count = r.occurrences(ClassificationReader::RecordShelf, tag);
         for (int occurrence = 1; occurrence <= count; ++occurrence) record.fields.emplace_back(tag, fieldText(tag, occurrence));
     }
@@ -391,13 +399,11 @@ std::optional<ClassRecord> Catalogue::classRecord(const std::string& notation) {
         std::string superiorNotation = fieldText(ClassificationReader::NotationTag, 1);
         if (superiorNotation != ".") record.superiors.push_back(std::move(superiorNotation));
     }
-    // A top class is one that the root's field 12 names, as the export reads it.
+    // A top class is one that the root's subordinates name, as the export reads them.
     const ClassificationReader::Found root = r.lookUpRoot();
     if (root.found() && root.key.compare(0, 3, "U=.") == 0 && r.readRecord(ClassificationReader::RecordShelf, root.mfn)) {
-        const int count = r.occurrences(ClassificationReader::RecordShelf, ClassificationReader::SubordinateTag);
-        for (int occurrence = 1; occurrence <= count && !record.top; ++occurrence) {
-            record.top = fieldText(ClassificationReader::SubordinateTag, occurrence) == ownText;
-        }
+        const std::vector<std::string> top = r.subordinates(ClassificationReader::RecordShelf);
+        record.top = std::any_of(top.begin(), top.end(), [&](const std::string& n) { return utf8(n) == ownText; });
     }
     return record;
 }

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                     kLevels, static_cast<double>(std::filesystem::file_size(kFile)) / 1e6, loadBefore, loadAfter);
         std::printf("seconds: veskodb classification %.2f, rapper parse and count %.2f\n", kConcepts / veskodbRate,
                     kConcepts / rapper);
-        std::printf("veskodb classification / rapper = %.2f times the time (goal <= 4)\n", rapper / veskodbRate);
+        std::printf("veskodb classification / rapper = %.2f times the time (goal <= 2.5)\n", rapper / veskodbRate);
         double cpuVeskodb = cpuSeconds["VeskodbClassification"], cpuRapper = cpuSeconds["RapperParseAndCount"];
         if (cpuRapper > 0)
             std::printf("processor seconds (user and system): veskodb classification %.2f, rapper %.2f, ratio %.2f\n",

@@ -399,6 +399,7 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
     std::string title = to866(collapseBlanks(source.title), "the scheme's title");
     if (title.empty()) title = dos("Классификация");
     layout.classes = static_cast<long long>(classes.size());
+    layout.records.reserve(static_cast<std::size_t>(kRootMfn) + classes.size());
     Record first;
     first.fields.push_back({900, title});
     first.fields.push_back({901, dos("База классификации, собранная командой veskodb classification из файла обмена "
@@ -427,18 +428,19 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         Class& c = classes[order[k]];
         Record record;
         Room room;
+        record.fields.reserve(std::min<std::size_t>(5 + c.children.size() + c.references.size(), VESKO_MAX_FIELDS));
         record.fields.push_back({3, c.notation});
-        record.fields.push_back({2, c.heading});
         std::string note = noteField(c.note);
         const std::string& mainClass = classes[c.mainClass].notation;
         // The heading, notation and main class always fit (28 characters each, the heading
         // at most what a field holds); a note cut to what is left.
-        std::size_t fixed = c.notation.size() + c.heading.size() + mainClass.size();
+        record.fields.push_back({2, std::move(c.heading)});  // the class's heading is not needed again
+        std::size_t fixed = c.notation.size() + record.fields.back().text.size() + mainClass.size();
         if (fixed + note.size() > VESKO_FIELD_DATA_ROOM) {
             report->add(Problem::LongText, dosToUtf8(c.notation));
             note.resize(VESKO_FIELD_DATA_ROOM > fixed ? VESKO_FIELD_DATA_ROOM - fixed : 0);
         }
-        if (!note.empty()) record.fields.push_back({5, note});
+        if (!note.empty()) record.fields.push_back({5, std::move(note)});
         record.fields.push_back({6, mainClass});
         for (const Field& f : record.fields) room.take(f.text);
         fillLinks(&record, &room, kRootMfn + 1 + static_cast<std::int32_t>(k), c.notation, c.children, c.references);

@@ -163,20 +163,32 @@ private:
 
     // The place of a resource in resources_, made at its first mention. Statements come
     // grouped by subject, so the last subject is kept at hand (and its URI referenced, so
-    // that the pointer cannot name another URI meanwhile).
+    // that the pointer cannot name another URI meanwhile). A URI is looked up by its text
+    // as the parser holds it: only a new resource copies it.
     std::size_t index(const raptor_term* term, bool subject = true) {
         if (term->type == RAPTOR_TERM_TYPE_URI && lastUri_ && raptor_uri_equals(term->value.uri, lastUri_)) return lastIndex_;
-        auto [it, added] = index_.try_emplace(termKey(term), resources_.size());
-        if (added) {
-            resources_.emplace_back();
-            resources_.back().key = it->first;
+        std::size_t at = 0;
+        if (term->type == RAPTOR_TERM_TYPE_URI) {
+            std::size_t length = 0;
+            const unsigned char* text = raptor_uri_as_counted_string(term->value.uri, &length);
+            at = indexOfKey(std::string_view(reinterpret_cast<const char*>(text), length));
+        } else {
+            at = indexOfKey(termKey(term));
         }
         if (subject && term->type == RAPTOR_TERM_TYPE_URI) {
             if (lastUri_) raptor_free_uri(lastUri_);
             lastUri_ = raptor_uri_copy(term->value.uri);
-            lastIndex_ = it->second;
+            lastIndex_ = at;
         }
-        return it->second;
+        return at;
+    }
+    std::size_t indexOfKey(std::string_view key) {
+        if (auto found = index_.find(key); found != index_.end()) return found->second;
+        const std::size_t at = resources_.size();
+        index_.emplace(std::string(key), at);
+        resources_.emplace_back();
+        resources_.back().key = key;
+        return at;
     }
     Resource& resource(const raptor_term* term) {
         std::size_t at = index(term);
@@ -318,7 +330,12 @@ private:
         *orderedCollection_, *member_;
     std::string file_, error_, where_;
     std::vector<Resource> resources_;
-    std::unordered_map<std::string, std::size_t> index_;
+    // Keys looked up by their text without a copy of it.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
     raptor_uri* lastUri_ = nullptr;
     std::size_t lastIndex_ = 0;
 };

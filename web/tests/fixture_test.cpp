@@ -31,7 +31,8 @@ using veskoudc::testing::ScratchDirectory;
 // replaced by the test's records and extra terms.
 class FixtureSite {
 public:
-    FixtureSite(const std::vector<vesko::Record>& records, const std::vector<ExtraTerm>& extraTerms = {}) {
+    FixtureSite(const std::vector<vesko::Record>& records, const std::vector<ExtraTerm>& extraTerms = {},
+                const std::string& terms = veskoudc::testing::kClassificationTerms) {
         for (const auto& entry : fs::directory_iterator(testing::sampleDirectory())) {
             if (entry.is_regular_file()) fs::copy_file(entry.path(), directory_.path(entry.path().filename().string()));
         }
@@ -50,8 +51,7 @@ public:
             std::ofstream(directory_.path(par), std::ios::binary) << out;
         }
         const std::string why =
-            veskoudc::testing::writeClassification(directory_.path("UDC"), records, veskoudc::testing::kClassificationTerms,
-                                                   extraTerms);
+            veskoudc::testing::writeClassification(directory_.path("UDC"), records, terms, extraTerms);
         EXPECT_EQ(why, "");
         catalogue_ = std::make_unique<Catalogue>(directory_.path(""));
         EXPECT_EQ(catalogue_->open(), "");
@@ -178,6 +178,32 @@ TEST(FixtureSite, TruncatedTermsMayStandForAtMostTheNamedNumberOfTerms) {
     }
     const auto narrow = nlohmann::json::parse(site.get("/api/search?type=keyword&q=narrow").body);
     EXPECT_EQ(narrow.at("total"), 1);
+}
+
+TEST(Skos, AWideClassIsServedWithEveryNarrowerClass) {
+    // Class 1 and the root each continue their subordinates in a record of their own.
+    FixtureSite site(
+        {
+            indexRecord({{3, "."}, {12, "1"}, {13, "6"}}),             // 1
+            indexRecord({{3, "1"}, {2, "One"}, {12, "1.1"}, {13, "5"}}),  // 2
+            indexRecord({{3, "1.1"}, {2, "One one"}}),                    // 3
+            indexRecord({{3, "1.2"}, {2, "One two"}}),                    // 4
+            indexRecord({{14, "2"}, {12, "1.2"}}),                        // 5
+            indexRecord({{14, "1"}, {12, "2"}}),                          // 6
+            indexRecord({{3, "2"}, {2, "Two"}}),                          // 7
+        },
+        {}, std::string(veskoudc::testing::kClassificationTerms) + "14 owner\n");
+    const std::string skos = "<http://www.w3.org/2004/02/skos/core#";
+    auto uri = [](const char* notation) { return std::string("<http://example.org/udc/") + notation + ">"; };
+    const std::set<std::string> one = triplesOf(site.get("/class/1.ttl").body, "http://example.org/udc/1");
+    EXPECT_TRUE(one.contains(skos + "narrower> " + uri("1.1"))) << ::testing::PrintToString(one);
+    EXPECT_TRUE(one.contains(skos + "narrower> " + uri("1.2"))) << ::testing::PrintToString(one);
+    const std::set<std::string> oneTwo = triplesOf(site.get("/class/1.2.ttl").body, "http://example.org/udc/1.2");
+    EXPECT_TRUE(oneTwo.contains(skos + "broader> " + uri("1"))) << ::testing::PrintToString(oneTwo);
+    const std::set<std::string> two = triplesOf(site.get("/class/2.ttl").body, "http://example.org/udc/2");
+    EXPECT_TRUE(two.contains(skos + "topConceptOf> <http://example.org/udc/>")) << ::testing::PrintToString(two);
+    const auto children = nlohmann::json::parse(site.get("/api/class/1/children").body);
+    EXPECT_EQ(children.at("children").size(), 2u);
 }
 
 TEST(Skos, AClassIsServedAsClassificationExportWritesIt) {

@@ -152,6 +152,7 @@ private slots:
     void buildShowsWhatItCan_data();
     void buildShowsWhatItCan();
     void aClassWiderThanItsRecordOpensWhole();
+    void theLaterSubordinatesOfAWideClassAreReadWhenLookedAt();
     void aDamagedContinuationShowsWhatItCan_data();
     void aDamagedContinuationShowsWhatItCan();
     void headingsOfAnyBytesAndLengthArePlainText();
@@ -505,6 +506,51 @@ void NavigatorTest::aClassWiderThanItsRecordOpensWhole() {
         QCOMPARE(wideNode->child(n - 1)->data(0, kStateRole).toInt(), static_cast<int>(TesImageList::TextPage));
     }
     QCOMPARE(windows.navigator->tables().IndexTable.count(), 1 + kSubordinates);
+}
+
+void NavigatorTest::theLaterSubordinatesOfAWideClassAreReadWhenLookedAt() {
+    // Class 7 keeps 200 of its 300 subordinates and continues with the rest; the last of
+    // them, 7.300, has a subordinate of its own.
+    constexpr int kSubordinates = 300, kInClassRecord = 200, kClassMfn = 2;
+    auto notation = [](int n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "7.%03d", n);
+        return std::string(text);
+    };
+    std::vector<vesko::Record> records{indexRecord({{3, "."}, {12, "7"}})};
+    vesko::Record wide = indexRecord({{3, "7"}, {2, "Широкий класс"}});
+    vesko::Record continuation = indexRecord({{14, std::to_string(kClassMfn)}});
+    for (int n = 1; n <= kSubordinates; ++n) (n <= kInClassRecord ? wide : continuation).fields.push_back({12, notation(n)});
+    wide.fields.push_back({13, std::to_string(kClassMfn + kSubordinates + 2)});
+    records.push_back(wide);
+    for (int n = 1; n < kSubordinates; ++n) records.push_back(indexRecord({{3, notation(n)}, {2, "Подкласс"}}));
+    records.push_back(indexRecord({{3, notation(kSubordinates)}, {2, "Последний"}, {12, "7.300.1"}}));
+    records.push_back(indexRecord({{3, "7.300.1"}, {2, "Внизу"}}));
+    records.push_back(continuation);
+    SmallClassification small(records, kContinuedTerms);
+    QCOMPARE(small.error, "");
+    Windows windows(small.workstation);
+    windows.navigator->BuildTree();
+    const NavigatorTables& tables = windows.navigator->tables();
+
+    // Opened, the class has a node for every subordinate, but the record of the last has
+    // not been read: its entry has no MFN yet. The first look at the node reads it.
+    QTreeWidgetItem* wideNode = windows.navigator->UdcTreeView->topLevelItem(0);
+    wideNode->setExpanded(true);
+    QCOMPARE(wideNode->childCount(), kSubordinates);
+    const int lastEntry = tables.IndexTable.indexOf(notation(kSubordinates));
+    QVERIFY(lastEntry > 0);
+    QCOMPARE(tables.IndexTable.value(lastEntry), 0);
+    QTreeWidgetItem* last = wideNode->child(kSubordinates - 1);
+    QCOMPARE(last->data(0, kStateRole).toInt(), static_cast<int>(TesImageList::ClosedFolder));
+    QCOMPARE(last->text(0), QString("7.300 Последний"));
+    QCOMPARE(tables.IndexTable.value(lastEntry), kClassMfn + kSubordinates);
+
+    // Located from a fresh tree, the index below it opens the node read on the way.
+    windows.navigator->TreeInitBitBtnClick();
+    windows.navigator->LocateIndex("7.300.1");
+    QVERIFY(windows.navigator->UdcTreeView->currentItem());
+    QCOMPARE(windows.navigator->UdcTreeView->currentItem()->text(0), QString("7.300.1 Внизу"));
 }
 
 void NavigatorTest::aDamagedContinuationShowsWhatItCan_data() {

@@ -109,6 +109,22 @@ TEST_F(RecordContentsTest, ALongFormattedLineComesInPieces) {
               std::vector<std::string>({std::string(4000, 'w'), std::string(2000, 'w')}));
 }
 
+TEST_F(RecordContentsTest, AWideClassShowsTheSubordinatesOfItsContinuationRecords) {
+    // Class W keeps W.1 and continues in records 5 and 6; class N is not continued.
+    make(
+        {
+            indexRecord({{3, "."}, {12, "W"}, {12, "N"}}),                   // 1
+            indexRecord({{3, "W"}, {2, "Wide"}, {12, "W.1"}, {13, "5"}}),  // 2
+            indexRecord({{3, "N"}, {2, "Narrow"}, {12, "N.1"}}),            // 3
+            indexRecord({{3, "W.1"}, {2, "One"}}),                          // 4
+            indexRecord({{14, "2"}, {12, "W.2"}, {12, "W.3"}, {13, "6"}}),  // 5
+            indexRecord({{14, "2"}, {12, "W.4"}}),                          // 6
+        },
+        {}, "v3,': 'v12+|, |,if p(v13) then ', ...' fi,/\r\n");
+    EXPECT_EQ(lines(contents().indexRecords("W")), std::vector<std::string>({"W: W.1, ...", "... W.2, W.3, W.4"}));
+    EXPECT_EQ(lines(contents().indexRecords("N")), std::vector<std::string>({"N: N.1"}));
+}
+
 TEST_F(RecordContentsTest, AFormatThatCannotBeLoadedShowsNothing) {
     make({indexRecord({{3, "X"}, {2, "Один"}})});
     EXPECT_FALSE(contents(RecordContents::kTextLimit, "MISSING").indexRecords("X").has_value());

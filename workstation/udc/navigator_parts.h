@@ -9,8 +9,10 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 #include <cstdint>
+#include <utility>
 
 #include "classification/classification.h"
+#include "udc/navigator_window.h"
 #include "udc/tree_images.h"
 
 namespace veskoudc::navigator_parts {
@@ -76,6 +78,39 @@ inline int64_t nodeData(const QTreeWidgetItem* node) {
     bool ok = false;
     const qlonglong data = node->data(0, kDataRole).toLongLong(&ok);
     return ok ? data : -1;
+}
+
+// A class opened in the tree makes nodes for all its subordinates at once, but reads the
+// records of only the first kNodesReadAtOnce of them then; the nodes of the others are
+// pending until something first looks at them (the view painting or measuring their row,
+// a handler reading their text, marker or state), and only then read. So a class of
+// thousands of subordinates opens as fast as one whose subordinates fit in its record.
+// The tree's column is measured over as many rows around the visible ones.
+inline constexpr int kNodesReadAtOnce = 256;
+
+// A subordinate's node before its record is read: its text is its notation, and its
+// position in IndexTable and its check box are set. The first look at any other of its
+// data fills it through TTesForm::fillPendingNode. Its position and its check box can be
+// had without filling it: the loops over all nodes look at only these.
+class PendingNode : public QTreeWidgetItem {
+public:
+    PendingNode(TTesForm* form, const QString& notation) : QTreeWidgetItem(QStringList(notation)), form_(form) {}
+    QVariant data(int column, int role) const override {
+        if (form_ && role != kDataRole && role != Qt::CheckStateRole) fill();
+        return QTreeWidgetItem::data(column, role);
+    }
+    // Reads the node's record now, unless it was read.
+    void fill() const {
+        if (TTesForm* form = std::exchange(form_, nullptr)) form->fillPendingNode(const_cast<PendingNode*>(this));
+    }
+
+private:
+    mutable TTesForm* form_;  // null once filled
+};
+
+// Fills node when it is a pending one.
+inline void fillIfPending(const QTreeWidgetItem* node) {
+    if (const auto* pending = dynamic_cast<const PendingNode*>(node)) pending->fill();
 }
 
 inline int iconSlot(int image) {

@@ -130,7 +130,9 @@ void TTesForm::showRelatedIndexes(int tag) {
 int32_t TTesForm::indexAtHand() const {
     if (PageControlUdc->currentWidget() == TabSheetTree) {
         const QTreeWidgetItem* node = UdcTreeView->currentItem();
-        return node ? tables_.mfnOfNode(nodeData(node)) : 0;
+        if (!node) return 0;
+        fillIfPending(node);
+        return tables_.mfnOfNode(nodeData(node));
     }
     const QListWidgetItem* entry = TesCheckListBox->currentItem();
     return entry ? entry->data(Qt::UserRole).toInt() : 0;

@@ -131,7 +131,34 @@ void TTesForm::BuildTree() {
     if (damagedAt > 0) reportDamagedContinuation(damagedAt);
 }
 
+void TTesForm::fillPendingNode(QTreeWidgetItem* node) {
+    const int64_t position = nodeData(node);
+    if (!tables_.IndexTable.validPosition(position)) return;
+    const QSignalBlocker editing(UdcTreeView);
+    const std::string notation = tables_.IndexTable.text(static_cast<int>(position));
+    const ClassificationReader reader = classification();
+    const ClassificationReader::Found found = reader.lookUpIndex(notation);
+    std::string heading;
+    if (found.found() && reader.readRecord(ClassificationReader::RecordShelf, found.mfn)) {
+        heading = reader.shownHeading(ClassificationReader::RecordShelf);
+    }
+    int image = ClassificationReader::NoMarker;
+    int state = kLeafState;
+    if (!heading.empty()) {
+        tables_.IndexTable.setValue(static_cast<int>(position), found.mfn);
+        node->setText(0, fromWindowText(ClassificationReader::treeText(notation, heading)));
+        image = reader.nodeMarker(true);
+        if (reader.hasSubordinates(ClassificationReader::RecordShelf)) state = kClosedState;
+    }
+    node->setData(0, kImageRole, image);
+    node->setData(0, kStateRole, state);
+    node->setIcon(0, nodeIcon(state, image));
+    // Only a node that had no child gains one, so the iterators over the tree stay valid.
+    if (state == kClosedState) node->addChild(new QTreeWidgetItem(QStringList(kTemp)));
+}
+
 void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
+    fillIfPending(node);
     setNodeState(node, kOpenState);
     QTreeWidgetItem* temp = nullptr;
     for (int i = 0; i < node->childCount() && !temp; ++i) {
@@ -152,8 +179,19 @@ void TTesForm::UdcTreeViewExpanding(QTreeWidgetItem* node) {
         notations = reader.subordinates(ClassificationReader::RecordShelf, &damagedAt);
     }
     sortForDisplay(notations);
+    tables_.IndexTable.reserve(static_cast<int>(notations.size()));
+    tables_.NodeMap.reserve(static_cast<int>(notations.size()));
     QList<QTreeWidgetItem*> children;
-    for (const std::string& notation : notations) {
+    children.reserve(static_cast<qsizetype>(notations.size()));
+    for (std::string& notation : notations) {
+        if (children.size() >= kNodesReadAtOnce) {
+            auto* child = new PendingNode(this, fromWindowText(notation));
+            child->setData(0, kDataRole, tables_.IndexTable.add(notation, 0));
+            child->setCheckState(0, chosen_.contains(notation) ? Qt::Checked : Qt::Unchecked);
+            tables_.NodeMap.add(std::move(notation), child);
+            children << child;
+            continue;
+        }
         // A notation without a term of its own lands on the next term in key order and is
         // shown with that term's record.
         const ClassificationReader::Found found = reader.lookUpIndex(notation);

@@ -194,6 +194,8 @@ QWidget* TTesForm::makeTreePage() {
     // Long headings widen the column and the tree scrolls sideways instead of cutting them.
     UdcTreeView->header()->setStretchLastSection(false);
     UdcTreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // Measured over the rows around the visible ones, as many as a class reads at once.
+    UdcTreeView->header()->setResizeContentsPrecision(kNodesReadAtOnce);
     // The selection stays as visible when the tree loses the focus as while it has it.
     QPalette palette = UdcTreeView->palette();
     palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Highlight));

@@ -54,6 +54,9 @@ class TNumberForm;
 class TSelForm;
 class TTesSubTerm;
 class Workstation;
+namespace navigator_parts {
+class PendingNode;
+}
 
 class TTesForm : public QWidget {
     Q_OBJECT
@@ -222,6 +225,11 @@ private:
     // A node for the index of notation whose record is on the record shelf, at position
     // data of IndexTable, with its marker, state image, check box and "temp" child.
     QTreeWidgetItem* makeNode(const std::string& text, int32_t data, int image, int state);
+    // Reads the record of a subordinate's pending node (navigator_parts::PendingNode) and
+    // gives the node its heading, marker, state image and "temp" child. A node whose
+    // record cannot be had keeps its notation alone, without subordinates.
+    void fillPendingNode(QTreeWidgetItem* node);
+    friend class navigator_parts::PendingNode;
     void setNodeState(QTreeWidgetItem* node, int state);
     const QIcon& nodeIcon(int state, int image);
     const QIcon& markerIcon(int image);
