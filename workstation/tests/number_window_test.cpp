@@ -89,6 +89,7 @@ private slots:
     void theNavigatorOpensTheWindow();
     void withoutTheClassificationPartsHaveNoClasses();
     void theSelectedIndexesLineIsReadAndMarked();
+    void screenshots();
 
 private:
     Workstation sample_;
@@ -104,7 +105,6 @@ void NumberWindowTest::cleanupTestCase() { closeDatabases(&sample_.databases); }
 void NumberWindowTest::typedNumberShowsItsParts_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("screenshot");
     QTest::newRow("place and time") << QStringLiteral("94(470)\"1941/1945\"")
                                     << QStringList{
                                            "основной номер | 94 | 94 | Всеобщая история по странам и эпохам",
@@ -114,8 +114,7 @@ void NumberWindowTest::typedNumberShowsItsParts_data() {
                                            "  определитель времени | 1941 | \"19\" | XX век",
                                            "  знак распространения | / |  | ",
                                            "  определитель времени | 1945 | \"19\" | XX век",
-                                       }
-                                    << QStringLiteral("number_window");
+                                       };
     QTest::newRow("relation") << QStringLiteral("37.015.3:159.9")
                               << QStringList{
                                      "основной номер | 37 | 37 | Образование. Воспитание. Обучение педагогика . Школа и вуз",
@@ -123,8 +122,7 @@ void NumberWindowTest::typedNumberShowsItsParts_data() {
                                      "специальный определитель с точкой | .015.3 | 37.015 | Педагогические науки",
                                      "знак отношения | : |  | ",
                                      "основной номер | 159.9 | 159.9 | Психология наука о психике",
-                                 }
-                              << QString();
+                                 };
     // A special auxiliary found with the class that has it; a form after it.
     QTest::newRow("special hyphen and form") << QStringLiteral("821.161.1-31(075.8)")
                                              << QStringList{
@@ -132,20 +130,17 @@ void NumberWindowTest::typedNumberShowsItsParts_data() {
                                                     "  составной класс |  | 821.161.1-3 | Русская проза",
                                                     "специальный определитель с дефисом | -31 | 821.161.1-3 | Русская проза",
                                                     "определитель формы | (075.8) | (075.8) | Учебники для высшей школы",
-                                                }
-                                             << QString();
+                                                };
     QTest::newRow("no such class") << QStringLiteral("1.1")
                                    << QStringList{
                                           "основной номер | 1 | 1 | Философия. Психология",
                                           "специальный определитель с точкой | .1 |  | нет в классификации",
-                                      }
-                                   << QString();
+                                      };
 }
 
 void NumberWindowTest::typedNumberShowsItsParts() {
     QFETCH(QString, number);
     QFETCH(QStringList, expected);
-    QFETCH(QString, screenshot);
     Windows windows(sample_);
     TNumberForm* window = windows.number;
     window->show();
@@ -155,7 +150,6 @@ void NumberWindowTest::typedNumberShowsItsParts() {
     QCOMPARE(rows(window->PartsTree), expected);
     QCOMPARE(window->MessageList->count(), 0);
     QVERIFY(!window->NoClassesLabel->isVisibleTo(window));
-    if (!screenshot.isEmpty()) testing::saveScreenshot(window, screenshot);
 
     // Emptied, the window shows nothing.
     window->NumberEdit->clear();
@@ -176,7 +170,6 @@ void NumberWindowTest::errorsShowTheirColumnAndMarkTheirPart() {
     QVERIFY(place->data(0, TNumberForm::ErrorRole).toBool());
     QVERIFY(place->toolTip(TNumberForm::TextColumn).startsWith(QStringLiteral("Ошибка в столбце 3")));
     QVERIFY(!rowWithText(window->PartsTree, QStringLiteral("94"))->data(0, TNumberForm::ErrorRole).toBool());
-    testing::saveScreenshot(window, QStringLiteral("number_window_error"));
 
     // A double click on the message selects the character of its column.
     window->MessageList->setCurrentRow(0);
@@ -263,11 +256,10 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
     // reads it in the number window.
     QString markedHint, readHint;
     QColor markedColour, readColour;
-    testing::answerNextModal([&](QWidget* modal) {
+    testing::answerNextModal([&](QWidget*) {
         selected->SpeedButtonIndex->click();
         markedHint = selected->EditIndex->toolTip();
         markedColour = selected->EditIndex->palette().color(QPalette::Base);
-        testing::saveScreenshot(modal, QStringLiteral("selected_indexes_line_marked"));
         selected->EditIndex->setText(QStringLiteral(" 159.9:94 "));
         readHint = selected->EditIndex->toolTip();
         readColour = selected->EditIndex->palette().color(QPalette::Base);
@@ -294,6 +286,36 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
                                           "знак отношения | : |  | ",
                                           "основной номер | 94 | 94 | Всеобщая история по странам и эпохам",
                                       }));
+}
+
+// A number read into its parts, a number with an error, and the selected-indexes line
+// that does not read, on the sample of each language.
+void NumberWindowTest::screenshots() {
+    testing::inEachLanguage([](const std::string& language) {
+        Workstation sample;
+        QVERIFY(testing::openSample(sample, language));
+        Windows windows(sample);
+        TNumberForm* window = windows.number;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->NumberEdit->setText(QStringLiteral("94(470)\"1941/1945\""));
+        QVERIFY(testing::saveScreenshot(window, QStringLiteral("number_window"), language));
+        window->NumberEdit->setText(QStringLiteral("94(470"));
+        QVERIFY(testing::saveScreenshot(window, QStringLiteral("number_window_error"), language));
+
+        for (const char* notation : {"94", "159.9"}) {
+            windows.navigator->LocateIndex(notation);
+            windows.navigator->UdcTreeView->currentItem()->setCheckState(0, Qt::Checked);
+        }
+        bool saved = false;
+        testing::answerNextModal([&](QWidget* modal) {
+            windows.selected->SpeedButtonIndex->click();
+            saved = testing::saveScreenshot(modal, QStringLiteral("selected_indexes_line_marked"), language);
+            modal->close();
+        });
+        windows.navigator->ButtonSelected->click();
+        QVERIFY(saved);
+    });
 }
 
 QTEST_MAIN(NumberWindowTest)

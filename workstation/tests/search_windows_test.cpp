@@ -827,16 +827,20 @@ private slots:
         QCOMPARE(pressed.count(), 0);
     }
 
-    // Screenshots on the sample message file (or the numbered messages when the build has
-    // none) for a person to look at.
+    // Screenshots on the sample of each language for a person to look at.
     void screenshots() {
-        MessageList messages;
-        if (!loadSampleMessages(&messages)) messages = numberedMessages();
-        makeWindows(messages);
-        QVERIFY(showAtDesignSize(search_.get()));
-        veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform"));
-        QVERIFY(showAtDesignSize(progress_.get()));
-        veskoudc::testing::saveScreenshot(progress_.get(), QStringLiteral("TMySearchForm"));
+        veskoudc::testing::inEachLanguage([this](const std::string& language) {
+            search_.reset();
+            progress_.reset();
+            workstation_ = std::make_unique<Workstation>();
+            QVERIFY(veskoudc::testing::openSample(*workstation_, language));
+            search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
+            progress_ = std::make_unique<TMySearchForm>(*workstation_, nullptr);
+            QVERIFY(showAtDesignSize(search_.get()));
+            QVERIFY(veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform"), language));
+            QVERIFY(showAtDesignSize(progress_.get()));
+            QVERIFY(veskoudc::testing::saveScreenshot(progress_.get(), QStringLiteral("TMySearchForm"), language));
+        });
     }
 };
 

@@ -820,44 +820,39 @@ void UdcWindowsTest::closingTheNavigatorFreesEveryWindow() {
 }
 
 void UdcWindowsTest::screenshots() {
-    // The windows with the sample message file when the build has it.
-    Workstation sample;
-    const QString messageFile = testing::sampleDataDirectory() + QStringLiteral("/VESKOMSG.TXT");
-    if (!QFile::exists(messageFile) || !sample.settings.messages.load(messageFile.toStdString())) {
-        sample.settings.messages = testing::numberedMessages();
-    }
-    UdcWindows windows(sample);
-    fillByHand(windows);
-
-    const QString directory = QStringLiteral(VESKO_SCREENSHOT_DIR);
-    auto save = [&directory](QWidget* window, const QString& name) {
+    auto save = [](QWidget* window, const QString& name, const std::string& language) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QFile::remove(directory + QLatin1Char('/') + name + QStringLiteral(".png"));
-        testing::saveScreenshot(window, name);
-        QVERIFY2(QFile::exists(directory + QLatin1Char('/') + name + QStringLiteral(".png")), qPrintable(name));
+        QVERIFY2(testing::saveScreenshot(window, name, language), qPrintable(name));
     };
-    save(windows.navigator, QStringLiteral("udc_navigator_tree"));
-    windows.navigator->PageControlUdc->setCurrentWidget(windows.navigator->TabSheetCheckBox);
-    save(windows.navigator, QStringLiteral("udc_navigator_index_list"));
-    save(windows.selected, QStringLiteral("udc_selected_indexes"));
-    windows.selected->SpeedButtonIndex->setChecked(true);
-    windows.selected->EditIndex->show();
-    save(windows.selected, QStringLiteral("udc_selected_indexes_in_a_line"));
-    save(windows.related, QStringLiteral("udc_related_indexes"));
-    save(windows.contents, QStringLiteral("udc_record_contents"));
+    // The windows with the sample message file of each language.
+    testing::inEachLanguage([&save](const std::string& language) {
+        Workstation sample;
+        sample.settings.messages = testing::sampleMessages(language);
+        UdcWindows windows(sample);
+        fillByHand(windows);
+        save(windows.navigator, QStringLiteral("udc_navigator_tree"), language);
+        windows.navigator->PageControlUdc->setCurrentWidget(windows.navigator->TabSheetCheckBox);
+        save(windows.navigator, QStringLiteral("udc_navigator_index_list"), language);
+        save(windows.selected, QStringLiteral("udc_selected_indexes"), language);
+        windows.selected->SpeedButtonIndex->setChecked(true);
+        windows.selected->EditIndex->show();
+        save(windows.selected, QStringLiteral("udc_selected_indexes_in_a_line"), language);
+        save(windows.related, QStringLiteral("udc_related_indexes"), language);
+        save(windows.contents, QStringLiteral("udc_record_contents"), language);
+    });
 
     QList<QImage> images;
     for (int i = 0; i < TesImageList::count; ++i) images << TesImageList::image(i);
     std::unique_ptr<QLabel> imageSheet(enlargedSheet(images));
-    save(imageSheet.get(), QStringLiteral("udc_tree_images"));
+    save(imageSheet.get(), QStringLiteral("udc_tree_images"), kRussian);
     QList<QImage> glyphs;
     for (ButtonGlyph glyph : {ButtonGlyph::Close, ButtonGlyph::LocateInTree, ButtonGlyph::Search,
                               ButtonGlyph::DeleteOne, ButtonGlyph::DeleteAll, ButtonGlyph::CheckAll}) {
         glyphs << buttonGlyphImage(glyph);
     }
     std::unique_ptr<QLabel> glyphSheet(enlargedSheet(glyphs));
-    save(glyphSheet.get(), QStringLiteral("udc_button_glyphs"));
+    save(glyphSheet.get(), QStringLiteral("udc_button_glyphs"), kRussian);
 }
 
 QTEST_MAIN(UdcWindowsTest)
