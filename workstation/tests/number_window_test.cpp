@@ -13,6 +13,7 @@
 
 #include "base/databases.h"
 #include "classification/tests/classification_fixture.h"
+#include "shell/translations.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
 #include "udc/navigator_window.h"
@@ -20,6 +21,9 @@
 #include "udc/selected_indexes_window.h"
 
 using namespace veskoudc;
+using vesko::classification::analyseNotation;
+using vesko::classification::NotationAnalysis;
+using vesko::classification::NotationMessage;
 
 namespace {
 
@@ -89,6 +93,8 @@ private slots:
     void theNavigatorOpensTheWindow();
     void withoutTheClassificationPartsHaveNoClasses();
     void theSelectedIndexesLineIsReadAndMarked();
+    void problemsInEnglishAreTheAnalysersWords_data();
+    void problemsInEnglishAreTheAnalysersWords();
     void screenshots();
 
 private:
@@ -162,7 +168,7 @@ void NumberWindowTest::errorsShowTheirColumnAndMarkTheirPart() {
     window->show();
     QTest::keyClicks(window->NumberEdit, QStringLiteral("94(470"));
     QCOMPARE(listTexts(window->MessageList),
-             QStringList{QStringLiteral("Ошибка в столбце 3: the bracket \"(\" is never closed")});
+             QStringList{QStringLiteral("Ошибка в столбце 3: скобка «(» не закрыта")});
     QVERIFY(window->MessageList->isVisibleTo(window));
     // The place that the open bracket begins is marked, the main number is not.
     const QTreeWidgetItem* place = rowWithText(window->PartsTree, QStringLiteral("(470"));
@@ -272,8 +278,8 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
     });
     navigator->ButtonSelected->click();
     QVERIFY(!selected->isVisible());
-    QCOMPARE(markedHint, QStringLiteral("Строка не читается как индекс УДК: столбец 8: a main number after another "
-                                        "needs a connecting sign (+ / : ::) before it"));
+    QCOMPARE(markedHint, QStringLiteral("Строка не читается как индекс УДК: столбец 8: между основными номерами "
+                                        "нужен соединительный знак (+ / : ::)"));
     QCOMPARE(readHint, QString());
     QVERIFY(markedColour != readColour);
     QCOMPARE(readColour, QColor(255, 255, 128));
@@ -286,6 +292,47 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
                                           "знак отношения | : |  | ",
                                           "основной номер | 94 | 94 | Всеобщая история по странам и эпохам",
                                       }));
+}
+
+void NumberWindowTest::problemsInEnglishAreTheAnalysersWords_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("russian");  // the window's words for the first message
+    QTest::newRow("closing without opening") << "94)" << "закрывающий знак «)» без открывающего";
+    QTest::newRow("sign first") << ":94" << "знак отношения «:»: перед ним ничего нет";
+    QTest::newRow("sign last") << "94+" << "знак сложения «+»: после него ничего нет";
+    QTest::newRow("sign with nothing after") << "94-" << "знак «-»: после него ничего нет";
+    QTest::newRow("unusual order") << "94\"19\"(470)"
+                                   << "необычный порядок: «определитель места» обычно пишут перед «определитель времени»";
+    QTest::newRow("too deep") << QString(40, '[') + "1" + QString(40, ']') << "скобки вложены глубже 32 уровней";
+    QTest::newRow("cannot stand inside") << "(470\"19\")"
+                                         << "«определитель времени» не может стоять внутри «определитель места»";
+    QTest::newRow("comma") << "94,95" << "знак «,» в индексах УДК не используется (номера перечисляют через «+»)";
+    QTest::newRow("character") << "94#" << "знак «#» в индексах УДК не используется";
+    QTest::newRow("quote never closed") << "94\"19" << "кавычка «\"» не закрыта";
+    QTest::newRow("empty group") << "[]" << "пустая группа";
+    QTest::newRow("empty auxiliary") << "94()" << "пустая часть: «определитель места»";
+    QTest::newRow("bracket auxiliary") << "94(a)"
+                                       << "определитель в скобках начинается с 0 (форма), = (этническая группа) или "
+                                          "цифры от 1 до 9 (место)";
+    QTest::newRow("main after language") << "=161.1 94" << "основной номер после определителя языка пишут через «:»";
+    QTest::newRow("main after main") << "94 95" << "между основными номерами нужен соединительный знак (+ / : ::)";
+    QTest::newRow("needs a main number") << "-31" << "перед частью «специальный определитель с дефисом» нужен основной номер";
+    QTest::newRow("too long") << QString(5000, '1') << "индекс длиннее 4096 знаков";
+}
+
+// Each error and warning in the window's words: in Russian its own, in English exactly
+// the analyser's, which veskodb prints.
+void NumberWindowTest::problemsInEnglishAreTheAnalysersWords() {
+    QFETCH(QString, number);
+    QFETCH(QString, russian);
+    const NotationAnalysis analysis = analyseNotation(number.toStdString(), nullptr);
+    const std::vector<NotationMessage>& messages = analysis.errors.empty() ? analysis.warnings : analysis.errors;
+    QVERIFY(!messages.empty());
+    QCOMPARE(TNumberForm::problemInWords(messages.front()), russian);
+    QVERIFY(installTranslations(kEnglish));
+    const QString english = TNumberForm::problemInWords(messages.front());
+    removeTranslations();
+    QCOMPARE(english, QString::fromStdString(messages.front().message));
 }
 
 // A number read into its parts, a number with an error, and the selected-indexes line
