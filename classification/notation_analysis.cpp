@@ -116,6 +116,43 @@ constexpr std::array<KindInfo, 21> kKinds = {{
 
 const KindInfo& infoOf(PartKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
 
+std::string inEnglish(const NotationMessage& m) {
+    const std::string kind = infoOf(m.kind).described;
+    const std::string other = infoOf(m.other).described;
+    const std::string sign = "\"" + m.sign + "\"";
+    switch (m.problem) {
+        case NotationProblem::ClosingWithoutOpening: return "a closing " + sign + " without its opening one";
+        case NotationProblem::ConnectingSignFirst: return "the " + kind + " " + sign + " has nothing before it";
+        case NotationProblem::ConnectingSignLast: return "the " + kind + " " + sign + " has nothing after it";
+        case NotationProblem::SignWithNothingAfter: return "the sign " + sign + " has nothing after it";
+        case NotationProblem::UnusualOrder: return "unusual order: a " + kind + " is usually cited before a " + other;
+        case NotationProblem::NestedTooDeep: return "brackets nested more than " + std::to_string(kMaxNesting) + " deep";
+        case NotationProblem::CannotStandInside: return "a " + kind + " cannot stand inside a " + other;
+        case NotationProblem::CommaUsed:
+            return "the character \",\" is not used in UDC numbers (a list of numbers is written with \"+\")";
+        case NotationProblem::CharacterNotUsed: return "the character " + sign + " is not used in UDC numbers";
+        case NotationProblem::NeverClosed:
+            return std::string(m.kind == PartKind::Time ? "the quote " : "the bracket ") + sign + " is never closed";
+        case NotationProblem::EmptyPart: return "an empty " + kind;
+        case NotationProblem::BracketAuxiliaryBeginning:
+            return "an auxiliary in brackets begins with 0 (form), = (ethnic grouping) or a digit 1 to 9 (place)";
+        case NotationProblem::MainAfterLanguage: return "a main number after a language auxiliary needs \":\" before it";
+        case NotationProblem::MainAfterMain:
+            return "a main number after another needs a connecting sign (+ / : ::) before it";
+        case NotationProblem::NeedsMainBefore: return "a " + kind + " needs a main number before it";
+        case NotationProblem::TooLong: return "a number longer than " + std::to_string(kMaxNumberLength) + " characters";
+    }
+    return {};
+}
+
+// An error or a warning at the character at (from 0), worded in English.
+NotationMessage messageAt(int at, NotationProblem problem, PartKind kind = PartKind::Main,
+                          PartKind other = PartKind::Main, std::string sign = {}) {
+    NotationMessage message{at + 1, {}, problem, kind, other, std::move(sign)};
+    message.message = inEnglish(message);
+    return message;
+}
+
 // The usual citation order of auxiliaries after a main number; a lower rank after a
 // higher one is an unusual order. Alphabetical and non-UDC notations go anywhere (0).
 int citationRank(PartKind kind) {
@@ -167,7 +204,7 @@ public:
         out_->parts = sequence(Level{}, 0);
         // Whatever the levels left unread is a closing sign without its opening one.
         while (pos_ < size()) {
-            error(pos_, std::string("a closing \"") + plain(pos_) + "\" without its opening one");
+            error(pos_, NotationProblem::ClosingWithoutOpening, std::string(1, plain(pos_)));
             ++pos_;
             std::vector<NotationPart> more = sequence(Level{}, 0);
             out_->parts.insert(out_->parts.end(), std::make_move_iterator(more.begin()),
@@ -196,8 +233,16 @@ private:
             if (plain(i) != kBlank) key += plain(i);
         return key;
     }
-    void error(int at, std::string message) { out_->errors.push_back({at + 1, std::move(message)}); }
-    void warning(int at, std::string message) { out_->warnings.push_back({at + 1, std::move(message)}); }
+    void error(int at, NotationProblem problem, PartKind kind = PartKind::Main, PartKind other = PartKind::Main,
+               std::string sign = {}) {
+        out_->errors.push_back(messageAt(at, problem, kind, other, std::move(sign)));
+    }
+    void error(int at, NotationProblem problem, std::string sign) {
+        error(at, problem, PartKind::Main, PartKind::Main, std::move(sign));
+    }
+    void warning(int at, NotationProblem problem, PartKind kind, PartKind other) {
+        out_->warnings.push_back(messageAt(at, problem, kind, other, {}));
+    }
 
     // The closers of the levels open around the one being read.
     bool closesOuterLevel(char c) const {
@@ -318,14 +363,14 @@ private:
             if (level.closer && c == level.closer) break;
             if ((c == ')' || c == ']' || c == '"') && closesOuterLevel(c)) break;
             if (c == ')' || c == ']') {
-                error(pos_, std::string("a closing \"") + c + "\" without its opening one");
+                error(pos_, NotationProblem::ClosingWithoutOpening, std::string(1, c));
                 ++pos_;
                 continue;
             }
             if (auto sign = connectingSignAt(pos_)) {
                 if (parts.empty() || isConnectingSign(parts.back().kind))
-                    error(pos_, std::string("the ") + infoOf(sign->first).described + " \"" + textOf(pos_, pos_ + sign->second) +
-                                    "\" has nothing before it");
+                    error(pos_, NotationProblem::ConnectingSignFirst, sign->first, PartKind::Main,
+                          textOf(pos_, pos_ + sign->second));
                 finishChain(&parts, state.chain, level);
                 state.rangeLeft = sign->first == PartKind::Extension ? state.chain.mainKey : std::string();
                 parts.push_back(makePart(sign->first, pos_, pos_ + sign->second));
@@ -336,8 +381,8 @@ private:
             element(level, depth, &parts, &state);
         }
         if (!parts.empty() && isConnectingSign(parts.back().kind))
-            error(parts.back().start, "the " + std::string(infoOf(parts.back().kind).described) + " \"" +
-                                          parts.back().text + "\" has nothing after it");
+            error(parts.back().start, NotationProblem::ConnectingSignLast, parts.back().kind, PartKind::Main,
+                  parts.back().text);
         finishChain(&parts, state.chain, level);
         return parts;
     }
@@ -362,8 +407,7 @@ private:
         if (!level.inAuxiliary()) {
             int rank = citationRank(part.kind);
             if (rank > 0 && rank < chain.lastRank)
-                warning(part.start, std::string("unusual order: a ") + infoOf(part.kind).described +
-                                        " is usually cited before a " + infoOf(chain.lastRankKind).described);
+                warning(part.start, NotationProblem::UnusualOrder, part.kind, chain.lastRankKind);
             if (rank > chain.lastRank) {
                 chain.lastRank = rank;
                 chain.lastRankKind = part.kind;
@@ -383,14 +427,14 @@ private:
         const char c = plain(pos_);
         if (c == '[' || c == '(' || (c == '"' && level.table != PartKind::Time)) {
             if (depth >= kMaxNesting) {
-                error(start, "brackets nested more than " + std::to_string(kMaxNesting) + " deep");
+                error(start, NotationProblem::NestedTooDeep);
                 pos_ = size();
                 return;
             }
         }
         if (c == '[') {
             NotationPart group = enclosed(PartKind::Group, ']', depth);
-            if (level.inAuxiliary()) error(start, cannotStandInside(PartKind::Group, level.table));
+            if (level.inAuxiliary()) error(start, NotationProblem::CannotStandInside, PartKind::Group, level.table);
             chain.hasMain = true;
             chain.mainKey.clear();
             add(parts, state, level, std::move(group));
@@ -411,7 +455,7 @@ private:
             PartKind kind = c == '*' ? PartKind::NonUdc : PartKind::Alphabetical;
             int end = readFreeNotation(c == '*' ? pos_ + 1 : pos_);
             if (end <= pos_ + (c == '*' ? 1 : 0)) {
-                error(start, "the sign \"*\" has nothing after it");
+                error(start, NotationProblem::SignWithNothingAfter, "*");
                 pos_ = start + 1;
                 return;
             }
@@ -420,20 +464,15 @@ private:
             return;
         }
         if (c == ',')
-            error(start, "the character \",\" is not used in UDC numbers (a list of numbers is written with \"+\")");
+            error(start, NotationProblem::CommaUsed, ",");
         else
-            error(start, "the character \"" + textOf(start, start + 1) + "\" is not used in UDC numbers");
+            error(start, NotationProblem::CharacterNotUsed, textOf(start, start + 1));
         ++pos_;
-    }
-
-    std::string cannotStandInside(PartKind kind, PartKind table) const {
-        return std::string("a ") + infoOf(kind).described + " cannot stand inside a " + infoOf(table).described;
     }
 
     // [ ... ], ( ... ) or " ... " from pos_: the inside read as a level of its own.
     NotationPart enclosed(PartKind kind, char closer, int depth) {
         const int start = pos_;
-        const char opener = plain(pos_);
         ++pos_;
         openClosers_.push_back(closer);
         Level inside;
@@ -444,13 +483,11 @@ private:
         if (!atEnd(pos_) && plain(pos_) == closer) {
             ++pos_;
         } else {
-            error(start, std::string("the ") + (opener == '"' ? "quote" : "bracket") + " \"" + textOf(start, start + 1) +
-                             "\" is never closed");
+            error(start, NotationProblem::NeverClosed, kind, PartKind::Main, textOf(start, start + 1));
         }
         NotationPart part = makePart(kind, start, pos_);
         if (inner.empty())
-            error(start, kind == PartKind::Group ? std::string("an empty group")
-                                                 : std::string("an empty ") + infoOf(kind).described);
+            error(start, NotationProblem::EmptyPart, kind);
         part.parts = std::move(inner);
         return part;
     }
@@ -460,10 +497,10 @@ private:
         const char first = plain(skipBlanks(pos_ + 1));
         PartKind kind = first == '0' ? PartKind::Form : first == '=' ? PartKind::Ethnic : PartKind::Place;
         if (!isDigit(first) && first != '=' && first != ')')
-            error(start, "an auxiliary in brackets begins with 0 (form), = (ethnic grouping) or a digit 1 to 9 (place)");
+            error(start, NotationProblem::BracketAuxiliaryBeginning);
         NotationPart part = enclosed(kind, ')', depth);
         settleAuxiliary(&part, "(", ")");
-        if (level.inAuxiliary()) error(start, cannotStandInside(kind, level.table));
+        if (level.inAuxiliary()) error(start, NotationProblem::CannotStandInside, kind, level.table);
         add(parts, state, level, std::move(part));
     }
 
@@ -471,7 +508,7 @@ private:
         const int start = pos_;
         NotationPart part = enclosed(PartKind::Time, '"', depth);
         settleAuxiliary(&part, "\"", "\"");
-        if (level.inAuxiliary()) error(start, cannotStandInside(PartKind::Time, level.table));
+        if (level.inAuxiliary()) error(start, NotationProblem::CannotStandInside, PartKind::Time, level.table);
         add(parts, state, level, std::move(part));
     }
 
@@ -502,10 +539,10 @@ private:
                         : c == '0'                    ? PartKind::Form
                         : c == '='                    ? PartKind::Ethnic
                                                       : PartKind::Place;
-        if (kind != level.table) error(start, cannotStandInside(kind, level.table));
+        if (kind != level.table) error(start, NotationProblem::CannotStandInside, kind, level.table);
         int end = readDigits(c == '=' || c == '-' ? pos_ + 1 : pos_);
         if (end == pos_ + 1 && (c == '=' || c == '-')) {
-            error(start, std::string("the sign \"") + c + "\" has nothing after it");
+            error(start, NotationProblem::SignWithNothingAfter, std::string(1, c));
             pos_ = end;
             return;
         }
@@ -545,9 +582,9 @@ private:
             return;
         }
         if (chain.lastKind == PartKind::Language)
-            error(start, "a main number after a language auxiliary needs \":\" before it");
+            error(start, NotationProblem::MainAfterLanguage);
         else if (chain.hasMain && !chain.afterClosing)
-            error(start, "a main number after another needs a connecting sign (+ / : ::) before it");
+            error(start, NotationProblem::MainAfterMain);
         matchPrefix(&part, key);
         chain.hasMain = true;
         chain.mainKey = key;
@@ -563,12 +600,12 @@ private:
         const int end = readDigits(pos_ + 1);
         pos_ = end;
         if (end == start + 1) {
-            error(start, "the sign \"=\" has nothing after it");
+            error(start, NotationProblem::SignWithNothingAfter, "=");
             return;
         }
         NotationPart part = makePart(PartKind::Language, start, end);
         matchPrefix(&part, keyOf(start, end), 1);
-        if (level.inAuxiliary()) error(start, cannotStandInside(PartKind::Language, level.table));
+        if (level.inAuxiliary()) error(start, NotationProblem::CannotStandInside, PartKind::Language, level.table);
         add(parts, state, level, std::move(part));
     }
 
@@ -577,7 +614,7 @@ private:
         const int end = readDigits(pos_ + 1);
         pos_ = end;
         if (end == start + 1) {
-            error(start, "the sign \"-\" has nothing after it");
+            error(start, NotationProblem::SignWithNothingAfter, "-");
             return;
         }
         std::string key = keyOf(start, end);
@@ -596,10 +633,10 @@ private:
             matchPrefix(&part, key, 1);
         } else if (level.inAuxiliary()) {
             // The place's (or the table's) own special auxiliary: (4-11).
-            if (level.table == PartKind::Time) error(start, cannotStandInside(kind, level.table));
+            if (level.table == PartKind::Time) error(start, NotationProblem::CannotStandInside, kind, level.table);
             else matchSpecial(&part, state->chain.mainKey, key, "(", ")");
         } else {
-            if (!state->chain.hasMain) error(start, std::string("a ") + infoOf(kind).described + " needs a main number before it");
+            if (!state->chain.hasMain) error(start, NotationProblem::NeedsMainBefore, kind);
             matchSpecial(&part, state->chain.mainKey, key);
         }
         add(parts, state, level, std::move(part));
@@ -608,7 +645,7 @@ private:
     void point(const Level& level, std::vector<NotationPart>* parts, LevelState* state) {
         const int start = pos_;
         if (!isDigit(plain(pos_ + 1))) {
-            error(start, "the sign \".\" has nothing after it");
+            error(start, NotationProblem::SignWithNothingAfter, ".");
             ++pos_;
             return;
         }
@@ -630,11 +667,11 @@ private:
         std::string key = keyOf(start, end);
         PartKind kind = key.compare(0, 3, ".00") == 0 ? PartKind::PointOfView : PartKind::SpecialPoint;
         NotationPart part = makePart(kind, start, end);
-        if (level.inAuxiliary()) error(start, cannotStandInside(kind, level.table));
+        if (level.inAuxiliary()) error(start, NotationProblem::CannotStandInside, kind, level.table);
         if (kind == PartKind::PointOfView) {
             matchPrefix(&part, key, 1);
         } else {
-            if (!state->chain.hasMain) error(start, std::string("a ") + infoOf(kind).described + " needs a main number before it");
+            if (!state->chain.hasMain) error(start, NotationProblem::NeedsMainBefore, kind);
             matchSpecial(&part, state->chain.mainKey, key);
         }
         add(parts, state, level, std::move(part));
@@ -645,13 +682,13 @@ private:
         const int end = readDigits(pos_ + 1);
         pos_ = end;
         if (end == start + 1) {
-            error(start, "the sign \"'\" has nothing after it");
+            error(start, NotationProblem::SignWithNothingAfter, "'");
             return;
         }
         NotationPart part = makePart(PartKind::SpecialApostrophe, start, end);
-        if (level.inAuxiliary()) error(start, cannotStandInside(part.kind, level.table));
+        if (level.inAuxiliary()) error(start, NotationProblem::CannotStandInside, part.kind, level.table);
         if (!state->chain.hasMain)
-            error(start, std::string("a ") + infoOf(part.kind).described + " needs a main number before it");
+            error(start, NotationProblem::NeedsMainBefore, part.kind);
         matchSpecial(&part, state->chain.mainKey, keyOf(start, end));
         add(parts, state, level, std::move(part));
     }
@@ -692,7 +729,7 @@ NotationAnalysis analyseNotation(std::string_view number, const ClassLookup* loo
     analysis.number = std::string(number);
     if (number.size() > static_cast<std::size_t>(kMaxNumberLength) * 4 ||
         readSymbols(number).size() > static_cast<std::size_t>(kMaxNumberLength)) {
-        analysis.errors.push_back({1, "a number longer than " + std::to_string(kMaxNumberLength) + " characters"});
+        analysis.errors.push_back(messageAt(0, NotationProblem::TooLong));
         return analysis;
     }
     Reader(number, lookup, &analysis).run();

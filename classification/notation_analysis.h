@@ -77,9 +77,34 @@ struct NotationPart {
     const ClassEntry* combined = nullptr;
 };
 
+// What an error or a warning is about. With the kinds and the sign that it names, a
+// reader in another language words it from these; NotationMessage::message is its English.
+enum class NotationProblem {
+    ClosingWithoutOpening,      // sign: the closing character
+    ConnectingSignFirst,        // kind: the connecting sign, with nothing before it
+    ConnectingSignLast,         // kind: the connecting sign, with nothing after it
+    SignWithNothingAfter,       // sign: "*", "=", "-", "." or "'"
+    UnusualOrder,               // a warning: kind is usually cited before other
+    NestedTooDeep,              // brackets within brackets beyond kMaxNesting
+    CannotStandInside,          // kind inside other
+    CommaUsed,                  // "," where "+" joins numbers
+    CharacterNotUsed,           // sign: the character
+    NeverClosed,                // kind: the part it opens; sign: the bracket or quote
+    EmptyPart,                  // kind: a group or an auxiliary with nothing inside
+    BracketAuxiliaryBeginning,  // "(" followed by something other than 0, = or 1 to 9
+    MainAfterLanguage,          // a main number straight after a language auxiliary
+    MainAfterMain,              // a main number straight after another
+    NeedsMainBefore,            // kind: a special auxiliary with no main number before it
+    TooLong,                    // a number longer than kMaxNumberLength, refused whole
+};
+
 struct NotationMessage {
     int column = 0;  // counted from 1, in characters
-    std::string message;
+    std::string message;  // in English
+    NotationProblem problem = NotationProblem::CharacterNotUsed;
+    PartKind kind = PartKind::Main;
+    PartKind other = PartKind::Main;
+    std::string sign;  // as written
 };
 
 struct NotationAnalysis {

@@ -200,13 +200,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 them to readers.
 .
 The package holds the desktop program veskoudc, a reader's navigator and
-search over the Universal Decimal Classification in Russian; the read-only
+search over the Universal Decimal Classification in Russian and English; the read-only
 web server veskoweb, which serves the same classification to many desks as
 pages and a JSON API; the command-line tool veskodb, which creates, fills, indexes and inspects databases; the
 libraries libvesko32 (the database engine), libScriba32 (the format
 language), libDerivo (the Russian word ending normalizer) and libisis32 with
-their C headers, pkg-config files and CMake package; and sample UDC and
-morphology databases that veskoudc opens on its first start.")
+their C headers, pkg-config files and CMake package; and sample UDC
+databases in Russian and English and a morphology database that veskoudc
+opens on its first start.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
@@ -214,6 +215,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies as dpkg-shlibdeps finds them in the programs and libraries; a shlibs file
 # for the libraries that other packages link.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not a library that a program links: Qt's translation of its own dialogs, which the
+# workstation loads in Russian.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${VESKO_PACKAGING_DIR}/debian/triggers)

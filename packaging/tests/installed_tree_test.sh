@@ -6,7 +6,8 @@
 #   - a C program built against the libraries through each pkg-config file, and a CMake
 #     project through find_package(Vesko), both run on the installed sample database;
 #   - veskodb and veskoudc run from the prefix; veskoudc, started where there is no
-#     configuration, sets up the user's data directory from the installed sample.
+#     configuration, sets up the user's data directory from the installed sample, with the
+#     English files beside the Russian ones, and starts there in either language.
 #   installed_tree_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -42,7 +43,11 @@ others=$(find "$libdir" -maxdepth 1 -type f ! -name 'lib*.so.1.0.0')
 for file in share/applications/veskoudc.desktop share/icons/hicolor/scalable/apps/veskoudc.svg \
             share/man/man1/veskodb.1.gz share/man/man1/veskoudc.1.gz share/man/man1/veskoweb.1.gz \
             share/vesko/web/veskoweb@.service share/vesko/web/nginx.conf share/doc/vesko/copyright \
-            share/vesko/workstation/veskor0.ini share/vesko/data/UDC.mst share/vesko/data/MORPH.ifp; do
+            share/vesko/workstation/veskor0.ini share/vesko/data/UDC.mst share/vesko/data/MORPH.ifp \
+            share/vesko/workstation/VESKOMSG.en.TXT share/vesko/workstation/wrvesko.en.hlp \
+            share/vesko/workstation/dbnam3.en.mnu share/vesko/workstation/UDCEN.PAR \
+            share/vesko/data/UDCEN.mst share/vesko/data/UDCEN.ifp share/vesko/data/UDCEN.pft \
+            share/vesko/data/UDCCLASSEN.MNU; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 if grep -rl --binary-files=text "$build" "$prefix" >"$work/leaks"; then
@@ -84,8 +89,10 @@ else
 fi
 
 # --- The installed programs ---
-"$prefix/bin/veskodb" terms "$data/UDC" --count 1 >"$work/terms.out" && [ -s "$work/terms.out" ] ||
-  fail "the installed veskodb does not list the sample database's terms"
+for database in UDC UDCEN; do
+  "$prefix/bin/veskodb" terms "$data/$database" --count 1 >"$work/terms.out" && [ -s "$work/terms.out" ] ||
+    fail "the installed veskodb does not list the terms of the sample database $database"
+done
 for program in veskodb veskoudc veskoweb; do
   ldd "$prefix/bin/$program" | grep -q 'not found' && fail "$program lacks a library: $(ldd "$prefix/bin/$program" | grep 'not found')"
   if ldd "$prefix/bin/$program" | grep -q -- "$build"; then fail "$program loads a library of the build tree"; fi
@@ -100,13 +107,24 @@ status=0
 [ "$status" -eq 124 ] || { cat "$work/veskoudc.out"; fail "veskoudc ended by itself with status $status"; }
 if grep '^veskoudc:' "$work/veskoudc.out"; then fail "veskoudc reported a problem"; fi
 user=$work/home/veskoudc
-for file in veskor0.ini VESKOMSG.TXT wrvesko.hlp dbnam3.mnu; do
+for file in veskor0.ini VESKOMSG.TXT wrvesko.hlp dbnam3.mnu VESKOMSG.en.TXT wrvesko.en.hlp dbnam3.en.mnu; do
   cmp -s "$prefix/share/vesko/workstation/$file" "$user/$file" || fail "the first start did not copy $file"
 done
 expected=$(printf '%s=%s/\n' 1 "$data" 2 "$data" 3 "$data" 10 "$data")
-actual=$(grep -a -E '^(1|2|3|10)=' "$user/UDC.PAR" 2>/dev/null || true)
-[ "$actual" = "$expected" ] || fail "the user's UDC.PAR names other directories: $actual"
+for database in UDC UDCEN; do
+  actual=$(grep -a -E '^(1|2|3|10)=' "$user/$database.PAR" 2>/dev/null || true)
+  [ "$actual" = "$expected" ] || fail "the user's $database.PAR names other directories: $actual"
+done
 [ -z "$(ls "$work/elsewhere")" ] || fail "veskoudc wrote into the directory it was started in"
+# In English, from the user's directory now set up: the program's own translation and the
+# English files load without a word on standard error.
+for language in en ru; do
+  status=0
+  (cd "$user" && QT_QPA_PLATFORM=offscreen timeout 8 "$prefix/bin/veskoudc" --lang "$language" \
+     >"$work/veskoudc-$language.out" 2>&1) || status=$?
+  [ "$status" -eq 124 ] || { cat "$work/veskoudc-$language.out"; fail "veskoudc --lang $language ended by itself with status $status"; }
+  if grep '^veskoudc:' "$work/veskoudc-$language.out"; then fail "veskoudc --lang $language reported a problem"; fi
+done
 
 # veskoweb without a directory serves the installed sample.
 "$prefix/bin/veskoweb" --listen 127.0.0.1:0 --workers 1 >"$work/veskoweb.out" 2>&1 &

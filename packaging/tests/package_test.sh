@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package with ./package.sh (which checks it with lintian) and reads it
 # back: the libraries with their links, headers, pkg-config files, CMake package, programs,
-# desktop entry, icon, manual pages and sample data are there; no static cores or test
-# programs are; its dependencies name Qt and the C library; its shlibs file names the
+# desktop entry, icon, manual pages and sample data in both languages are there; no static
+# cores or test programs are; its dependencies name Qt, Qt's translations and the C library; its shlibs file names the
 # libraries; nothing in it names the build tree.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
@@ -37,6 +37,9 @@ expected=(
   /usr/share/doc/vesko/copyright /usr/share/doc/vesko/changelog.gz
   /usr/share/vesko/workstation/veskor0.ini /usr/share/vesko/workstation/UDC.PAR
   /usr/share/vesko/data/UDC.mst /usr/share/vesko/data/UDC.ifp /usr/share/vesko/data/MORPH.mst
+  /usr/share/vesko/workstation/VESKOMSG.en.TXT /usr/share/vesko/workstation/wrvesko.en.hlp
+  /usr/share/vesko/workstation/dbnam3.en.mnu /usr/share/vesko/workstation/UDCEN.PAR
+  /usr/share/vesko/data/UDCEN.mst /usr/share/vesko/data/UDCEN.ifp /usr/share/vesko/data/UDCCLASSEN.MNU
 )
 for library in vesko32 Scriba32 Derivo isis32; do
   expected+=("$lib/lib$library.so" "$lib/lib$library.so.1" "$lib/lib$library.so.1.0.0")
@@ -47,7 +50,8 @@ done
 if grep -E '\.a$|_test|tests|replay_|fuzz' "$work/files"; then fail "the package holds build-only files"; fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libstdc++6 libqt6widgets6 libqt6core6; do
+# Qt's own translation of its dialogs and standard buttons comes from Qt's translations.
+for package in libc6 libstdc++6 libqt6widgets6 libqt6core6 qt6-translations-l10n; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
 done
 dpkg-deb -e "$deb" "$work/control"

@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
 #include <functional>
 
 #include "search/grids.h"
@@ -176,7 +177,9 @@ void TWRmainform::shareHeightAmongRows(QTableWidget* grid) {
 
 // Sizes that depend on the texts and the font face, set once both are final: the fixed
 // grid columns take their design widths unless their headers need more, and a radio group
-// grows from its design size until its items fit, one line of text each.
+// grows from its design size until its items fit, one line of text each. When the
+// operators grow towards the truncation group, that group gives way to keep a gap between
+// them, keeping its right edge where the buttons below end as long as its items fit.
 void TWRmainform::fitToTheirTexts() {
     setColumnWidthForHeader(DictionGrid, 0, 43);
     setColumnWidthForHeader(QueryGrid, 0, 16);
@@ -187,6 +190,13 @@ void TWRmainform::fitToTheirTexts() {
             item->setMinimumHeight(item->fontMetrics().height());
         }
         group->resize(group->size().expandedTo(group->minimumSizeHint()));
+    }
+    constexpr int kGroupGap = 8;
+    const int left = LogicGroup->geometry().right() + 1 + kGroupGap;
+    if (TrancGroup->x() < left) {
+        const int right = TrancGroup->geometry().right();
+        TrancGroup->setGeometry(left, TrancGroup->y(), std::max(right + 1 - left, TrancGroup->minimumSizeHint().width()),
+                                TrancGroup->height());
     }
 }
 

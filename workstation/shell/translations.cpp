@@ -39,9 +39,13 @@ bool install(QPointer<QTranslator>& slot, const QString& file, const QString& di
 
 std::string systemMessageLocale() { return QLocale::system().uiLanguages().value(0).toStdString(); }
 
-bool installTranslations(const std::string& language) {
+void removeTranslations() {
     removeTranslator(ownTranslator);
     removeTranslator(qtTranslator);
+}
+
+bool installTranslations(const std::string& language) {
+    removeTranslations();
     if (language == kRussian) {
         return install(qtTranslator, QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     }

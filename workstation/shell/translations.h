@@ -21,4 +21,8 @@ std::string systemMessageLocale();
 // cannot be loaded (said on standard error); the windows then show those texts as written.
 bool installTranslations(const std::string& language);
 
+// Removes the translators that installTranslations installed: the windows made afterwards
+// show the texts as written.
+void removeTranslations();
+
 }  // namespace veskoudc

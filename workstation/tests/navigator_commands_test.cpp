@@ -212,6 +212,8 @@ private slots:
     void aLargeTextShowsWhole();
     void closingTheNavigatorFreesItsTables();
 
+    void screenshots();
+
 private:
     Workstation sample_;
 };
@@ -618,7 +620,6 @@ void NavigatorCommandsTest::notationsAsOneLineReadyToCopy() {
         window->EditIndex->deselect();
         QTest::mouseClick(copy, Qt::LeftButton);
         copied = QGuiApplication::clipboard()->text();
-        testing::saveScreenshot(modal, QStringLiteral("selected_indexes_line"));
         window->SpeedButtonIndex->click();  // up: the line goes
         shown = shown && !window->EditIndex->isVisible();
         modal->close();
@@ -732,7 +733,7 @@ struct Shown {
     QStringList lines;
     int caret = -1;
 };
-Shown showContents(TFormUdcMsg* window, const std::function<void()>& command, const QString& screenshot = {}) {
+Shown showContents(TFormUdcMsg* window, const std::function<void()>& command) {
     Shown shown;
     ModalWatch watch([&](QWidget* modal) {
         if (modal != window) {
@@ -742,7 +743,6 @@ Shown showContents(TFormUdcMsg* window, const std::function<void()>& command, co
         shown.caption = modal->windowTitle();
         shown.lines = lines(window->RichEditUDC);
         shown.caret = window->RichEditUDC->textCursor().position();
-        if (!screenshot.isEmpty()) testing::saveScreenshot(modal, screenshot);
         modal->close();
     });
     command();
@@ -753,8 +753,7 @@ void NavigatorCommandsTest::recordContentsOfAnIndexOnTheSample() {
     Windows windows(sample_);
     TTesForm* form = windows.navigator;
     form->LocateIndex("004.738.52");
-    const Shown fromTree = showContents(
-        windows.contents, [form] { form->ButtonRec->click(); }, QStringLiteral("record_contents"));
+    const Shown fromTree = showContents(windows.contents, [form] { form->ButtonRec->click(); });
     QCOMPARE(fromTree.caption, form->ButtonRec->text());
     QVERIFY(!fromTree.caption.startsWith(QLatin1Char('@')));
     QVERIFY2(fromTree.lines.contains(QStringLiteral("Индекс УДК: 004.738.52")), qPrintable(fromTree.lines.join('|')));
@@ -812,8 +811,7 @@ void NavigatorCommandsTest::recordContentsShowEveryPostingCleanedAndCut() {
 void NavigatorCommandsTest::databaseDescriptionOnTheSample() {
     Windows windows(sample_);
     TTesForm* form = windows.navigator;
-    const Shown shown = showContents(
-        windows.contents, [form] { form->ButtonBD->click(); }, QStringLiteral("database_description"));
+    const Shown shown = showContents(windows.contents, [form] { form->ButtonBD->click(); });
     QCOMPARE(shown.caption, form->ButtonBD->text());
     QCOMPARE(shown.lines.value(0), QStringLiteral("Универсальная десятичная классификация: учебная база данных"));
     // The titles of the eight description records, in order.
@@ -881,6 +879,35 @@ void NavigatorCommandsTest::closingTheNavigatorFreesItsTables() {
     QVERIFY(form->chosen().notations().empty());
     QVERIFY(form->tables().StartNodes.empty());
     QTRY_VERIFY(form.isNull());
+}
+
+// The selected indexes as one line, the record contents of an index and the database's
+// description on the sample of each language.
+void NavigatorCommandsTest::screenshots() {
+    testing::inEachLanguage([](const std::string& language) {
+        Workstation sample;
+        QVERIFY(testing::openSample(sample, language));
+        Windows windows(sample);
+        TTesForm* form = windows.navigator;
+        for (const char* notation : {"004.738.52", "53.08", "94"}) {
+            form->LocateIndex(notation);
+            form->UdcTreeView->currentItem()->setCheckState(0, Qt::Checked);
+        }
+        // Each command's modal window saved as name.
+        const auto save = [&](const QString& name, const std::function<void()>& command) {
+            bool saved = false;
+            ModalWatch watch([&](QWidget* modal) {
+                if (modal == windows.selected) windows.selected->SpeedButtonIndex->click();
+                saved = testing::saveScreenshot(modal, name, language);
+                modal->close();
+            });
+            command();
+            QVERIFY2(saved, qPrintable(name));
+        };
+        save(QStringLiteral("selected_indexes_line"), [form] { form->ButtonSelected->click(); });
+        save(QStringLiteral("record_contents"), [form] { form->ButtonRec->click(); });
+        save(QStringLiteral("database_description"), [form] { form->ButtonBD->click(); });
+    });
 }
 
 QTEST_MAIN(NavigatorCommandsTest)

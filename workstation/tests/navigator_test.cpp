@@ -21,6 +21,7 @@
 #include "codepage.h"
 #include "base/text_helpers.h"
 #include "base/databases.h"
+#include "base/window_text_codec.h"
 #include "shell/workstation.h"
 #include "classification/tests/classification_fixture.h"
 #include "tests/window_test_support.h"
@@ -877,29 +878,39 @@ void NavigatorTest::exitButtonLocatesTheCurrentEntry() {
 }
 
 void NavigatorTest::screenshots() {
-    TTesForm* form = navigator();
-    form->resize(760, 560);
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->chosen().choose("004.4", "004.4 Программное обеспечение", mfnOf("004.4"));
-    form->UdcTreeView->topLevelItem(5)->setExpanded(true);
-    form->LocateIndex("004.738.52");
-    form->LocateIndex("004.65");
-    form->LocateIndex("004.42");
-    QCoreApplication::processEvents();
-    testing::saveScreenshot(form, QStringLiteral("navigator_tree_opened"));
+    windows_.reset();
+    testing::inEachLanguage([](const std::string& language) {
+        Workstation sample;
+        QVERIFY(testing::openSample(sample, language));
+        const auto mfnOf = [&sample](const char* notation) {
+            return ClassificationReader(sample.databases.space1, sample.settings).lookUpIndex(notation).mfn;
+        };
+        Windows windows(sample);
+        TTesForm* form = windows.navigator;
+        form->BuildTree();
+        form->resize(760, 560);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->LocateIndex("004.4");
+        form->chosen().choose("004.4", toWindowText(form->UdcTreeView->currentItem()->text(0)), mfnOf("004.4"));
+        form->UdcTreeView->topLevelItem(5)->setExpanded(true);
+        form->LocateIndex("004.738.52");
+        form->LocateIndex("004.65");
+        form->LocateIndex("004.42");
+        QCoreApplication::processEvents();
+        QVERIFY(testing::saveScreenshot(form, QStringLiteral("navigator_tree_opened"), language));
 
-    std::vector<int32_t> found;
-    for (const char* notation : {"004", "004.4", "004.41", "004.42", "004.43", "004.45", "004.451", "004.49", "004.5",
-                                 "004.6", "004.65", "004.7", "001.89", "004.93", "0"}) {
-        found.push_back(mfnOf(notation));
-    }
-    form->tables().FoundMfnList = found;
-    form->FillIndexList();
-    form->TesCheckListBox->setCurrentRow(2);
-    form->TesCheckListBox->item(2)->setCheckState(Qt::Checked);
-    QCoreApplication::processEvents();
-    testing::saveScreenshot(form, QStringLiteral("navigator_index_list"));
-    QVERIFY(QFile::exists(QStringLiteral(VESKO_SCREENSHOT_DIR "/navigator_index_list.png")));
+        std::vector<int32_t> found;
+        for (const char* notation : {"004", "004.4", "004.41", "004.42", "004.43", "004.45", "004.451", "004.49",
+                                     "004.5", "004.6", "004.65", "004.7", "001.89", "004.93", "0"}) {
+            found.push_back(mfnOf(notation));
+        }
+        form->tables().FoundMfnList = found;
+        form->FillIndexList();
+        form->TesCheckListBox->setCurrentRow(2);
+        form->TesCheckListBox->item(2)->setCheckState(Qt::Checked);
+        QCoreApplication::processEvents();
+        QVERIFY(testing::saveScreenshot(form, QStringLiteral("navigator_index_list"), language));
+    });
 }
 
 QTEST_MAIN(NavigatorTest)

@@ -13,6 +13,7 @@
 
 #include "base/databases.h"
 #include "classification/tests/classification_fixture.h"
+#include "shell/translations.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
 #include "udc/navigator_window.h"
@@ -20,6 +21,9 @@
 #include "udc/selected_indexes_window.h"
 
 using namespace veskoudc;
+using vesko::classification::analyseNotation;
+using vesko::classification::NotationAnalysis;
+using vesko::classification::NotationMessage;
 
 namespace {
 
@@ -89,6 +93,9 @@ private slots:
     void theNavigatorOpensTheWindow();
     void withoutTheClassificationPartsHaveNoClasses();
     void theSelectedIndexesLineIsReadAndMarked();
+    void problemsInEnglishAreTheAnalysersWords_data();
+    void problemsInEnglishAreTheAnalysersWords();
+    void screenshots();
 
 private:
     Workstation sample_;
@@ -104,7 +111,6 @@ void NumberWindowTest::cleanupTestCase() { closeDatabases(&sample_.databases); }
 void NumberWindowTest::typedNumberShowsItsParts_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("screenshot");
     QTest::newRow("place and time") << QStringLiteral("94(470)\"1941/1945\"")
                                     << QStringList{
                                            "основной номер | 94 | 94 | Всеобщая история по странам и эпохам",
@@ -114,8 +120,7 @@ void NumberWindowTest::typedNumberShowsItsParts_data() {
                                            "  определитель времени | 1941 | \"19\" | XX век",
                                            "  знак распространения | / |  | ",
                                            "  определитель времени | 1945 | \"19\" | XX век",
-                                       }
-                                    << QStringLiteral("number_window");
+                                       };
     QTest::newRow("relation") << QStringLiteral("37.015.3:159.9")
                               << QStringList{
                                      "основной номер | 37 | 37 | Образование. Воспитание. Обучение педагогика . Школа и вуз",
@@ -123,8 +128,7 @@ void NumberWindowTest::typedNumberShowsItsParts_data() {
                                      "специальный определитель с точкой | .015.3 | 37.015 | Педагогические науки",
                                      "знак отношения | : |  | ",
                                      "основной номер | 159.9 | 159.9 | Психология наука о психике",
-                                 }
-                              << QString();
+                                 };
     // A special auxiliary found with the class that has it; a form after it.
     QTest::newRow("special hyphen and form") << QStringLiteral("821.161.1-31(075.8)")
                                              << QStringList{
@@ -132,20 +136,17 @@ void NumberWindowTest::typedNumberShowsItsParts_data() {
                                                     "  составной класс |  | 821.161.1-3 | Русская проза",
                                                     "специальный определитель с дефисом | -31 | 821.161.1-3 | Русская проза",
                                                     "определитель формы | (075.8) | (075.8) | Учебники для высшей школы",
-                                                }
-                                             << QString();
+                                                };
     QTest::newRow("no such class") << QStringLiteral("1.1")
                                    << QStringList{
                                           "основной номер | 1 | 1 | Философия. Психология",
                                           "специальный определитель с точкой | .1 |  | нет в классификации",
-                                      }
-                                   << QString();
+                                      };
 }
 
 void NumberWindowTest::typedNumberShowsItsParts() {
     QFETCH(QString, number);
     QFETCH(QStringList, expected);
-    QFETCH(QString, screenshot);
     Windows windows(sample_);
     TNumberForm* window = windows.number;
     window->show();
@@ -155,7 +156,6 @@ void NumberWindowTest::typedNumberShowsItsParts() {
     QCOMPARE(rows(window->PartsTree), expected);
     QCOMPARE(window->MessageList->count(), 0);
     QVERIFY(!window->NoClassesLabel->isVisibleTo(window));
-    if (!screenshot.isEmpty()) testing::saveScreenshot(window, screenshot);
 
     // Emptied, the window shows nothing.
     window->NumberEdit->clear();
@@ -168,7 +168,7 @@ void NumberWindowTest::errorsShowTheirColumnAndMarkTheirPart() {
     window->show();
     QTest::keyClicks(window->NumberEdit, QStringLiteral("94(470"));
     QCOMPARE(listTexts(window->MessageList),
-             QStringList{QStringLiteral("Ошибка в столбце 3: the bracket \"(\" is never closed")});
+             QStringList{QStringLiteral("Ошибка в столбце 3: скобка «(» не закрыта")});
     QVERIFY(window->MessageList->isVisibleTo(window));
     // The place that the open bracket begins is marked, the main number is not.
     const QTreeWidgetItem* place = rowWithText(window->PartsTree, QStringLiteral("(470"));
@@ -176,7 +176,6 @@ void NumberWindowTest::errorsShowTheirColumnAndMarkTheirPart() {
     QVERIFY(place->data(0, TNumberForm::ErrorRole).toBool());
     QVERIFY(place->toolTip(TNumberForm::TextColumn).startsWith(QStringLiteral("Ошибка в столбце 3")));
     QVERIFY(!rowWithText(window->PartsTree, QStringLiteral("94"))->data(0, TNumberForm::ErrorRole).toBool());
-    testing::saveScreenshot(window, QStringLiteral("number_window_error"));
 
     // A double click on the message selects the character of its column.
     window->MessageList->setCurrentRow(0);
@@ -263,11 +262,10 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
     // reads it in the number window.
     QString markedHint, readHint;
     QColor markedColour, readColour;
-    testing::answerNextModal([&](QWidget* modal) {
+    testing::answerNextModal([&](QWidget*) {
         selected->SpeedButtonIndex->click();
         markedHint = selected->EditIndex->toolTip();
         markedColour = selected->EditIndex->palette().color(QPalette::Base);
-        testing::saveScreenshot(modal, QStringLiteral("selected_indexes_line_marked"));
         selected->EditIndex->setText(QStringLiteral(" 159.9:94 "));
         readHint = selected->EditIndex->toolTip();
         readColour = selected->EditIndex->palette().color(QPalette::Base);
@@ -280,8 +278,8 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
     });
     navigator->ButtonSelected->click();
     QVERIFY(!selected->isVisible());
-    QCOMPARE(markedHint, QStringLiteral("Строка не читается как индекс УДК: столбец 8: a main number after another "
-                                        "needs a connecting sign (+ / : ::) before it"));
+    QCOMPARE(markedHint, QStringLiteral("Строка не читается как индекс УДК: столбец 8: между основными номерами "
+                                        "нужен соединительный знак (+ / : ::)"));
     QCOMPARE(readHint, QString());
     QVERIFY(markedColour != readColour);
     QCOMPARE(readColour, QColor(255, 255, 128));
@@ -294,6 +292,77 @@ void NumberWindowTest::theSelectedIndexesLineIsReadAndMarked() {
                                           "знак отношения | : |  | ",
                                           "основной номер | 94 | 94 | Всеобщая история по странам и эпохам",
                                       }));
+}
+
+void NumberWindowTest::problemsInEnglishAreTheAnalysersWords_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("russian");  // the window's words for the first message
+    QTest::newRow("closing without opening") << "94)" << "закрывающий знак «)» без открывающего";
+    QTest::newRow("sign first") << ":94" << "знак отношения «:»: перед ним ничего нет";
+    QTest::newRow("sign last") << "94+" << "знак сложения «+»: после него ничего нет";
+    QTest::newRow("sign with nothing after") << "94-" << "знак «-»: после него ничего нет";
+    QTest::newRow("unusual order") << "94\"19\"(470)"
+                                   << "необычный порядок: «определитель места» обычно пишут перед «определитель времени»";
+    QTest::newRow("too deep") << QString(40, '[') + "1" + QString(40, ']') << "скобки вложены глубже 32 уровней";
+    QTest::newRow("cannot stand inside") << "(470\"19\")"
+                                         << "«определитель времени» не может стоять внутри «определитель места»";
+    QTest::newRow("comma") << "94,95" << "знак «,» в индексах УДК не используется (номера перечисляют через «+»)";
+    QTest::newRow("character") << "94#" << "знак «#» в индексах УДК не используется";
+    QTest::newRow("quote never closed") << "94\"19" << "кавычка «\"» не закрыта";
+    QTest::newRow("empty group") << "[]" << "пустая группа";
+    QTest::newRow("empty auxiliary") << "94()" << "пустая часть: «определитель места»";
+    QTest::newRow("bracket auxiliary") << "94(a)"
+                                       << "определитель в скобках начинается с 0 (форма), = (этническая группа) или "
+                                          "цифры от 1 до 9 (место)";
+    QTest::newRow("main after language") << "=161.1 94" << "основной номер после определителя языка пишут через «:»";
+    QTest::newRow("main after main") << "94 95" << "между основными номерами нужен соединительный знак (+ / : ::)";
+    QTest::newRow("needs a main number") << "-31" << "перед частью «специальный определитель с дефисом» нужен основной номер";
+    QTest::newRow("too long") << QString(5000, '1') << "индекс длиннее 4096 знаков";
+}
+
+// Each error and warning in the window's words: in Russian its own, in English exactly
+// the analyser's, which veskodb prints.
+void NumberWindowTest::problemsInEnglishAreTheAnalysersWords() {
+    QFETCH(QString, number);
+    QFETCH(QString, russian);
+    const NotationAnalysis analysis = analyseNotation(number.toStdString(), nullptr);
+    const std::vector<NotationMessage>& messages = analysis.errors.empty() ? analysis.warnings : analysis.errors;
+    QVERIFY(!messages.empty());
+    QCOMPARE(TNumberForm::problemInWords(messages.front()), russian);
+    QVERIFY(installTranslations(kEnglish));
+    const QString english = TNumberForm::problemInWords(messages.front());
+    removeTranslations();
+    QCOMPARE(english, QString::fromStdString(messages.front().message));
+}
+
+// A number read into its parts, a number with an error, and the selected-indexes line
+// that does not read, on the sample of each language.
+void NumberWindowTest::screenshots() {
+    testing::inEachLanguage([](const std::string& language) {
+        Workstation sample;
+        QVERIFY(testing::openSample(sample, language));
+        Windows windows(sample);
+        TNumberForm* window = windows.number;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->NumberEdit->setText(QStringLiteral("94(470)\"1941/1945\""));
+        QVERIFY(testing::saveScreenshot(window, QStringLiteral("number_window"), language));
+        window->NumberEdit->setText(QStringLiteral("94(470"));
+        QVERIFY(testing::saveScreenshot(window, QStringLiteral("number_window_error"), language));
+
+        for (const char* notation : {"94", "159.9"}) {
+            windows.navigator->LocateIndex(notation);
+            windows.navigator->UdcTreeView->currentItem()->setCheckState(0, Qt::Checked);
+        }
+        bool saved = false;
+        testing::answerNextModal([&](QWidget* modal) {
+            windows.selected->SpeedButtonIndex->click();
+            saved = testing::saveScreenshot(modal, QStringLiteral("selected_indexes_line_marked"), language);
+            modal->close();
+        });
+        windows.navigator->ButtonSelected->click();
+        QVERIFY(saved);
+    });
 }
 
 QTEST_MAIN(NumberWindowTest)

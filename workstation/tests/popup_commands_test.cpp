@@ -70,13 +70,15 @@ class PopupCommandsTest : public QObject {
     Q_OBJECT
 
 private:
-    void makeWindow() {
+    // The search window over the small database, with messages (numbered ones when none
+    // are given).
+    void makeWindow(const MessageList& messages = veskoudc::testing::numberedMessages()) {
         search_.reset();
         workstation_ = std::make_unique<Workstation>();
         Settings& settings = workstation_->settings;
         settings.workingDirectory = directory_->path("");
         settings.dataDirectory = settings.workingDirectory;
-        settings.messages = veskoudc::testing::numberedMessages();
+        settings.messages = messages;
         settings.helpFile = directory_->path("help.html");
         settings.maxCont = 5;
         openDatabases(settings, &workstation_->databases);
@@ -217,9 +219,6 @@ private slots:
         QCOMPARE(memo_->size(), QSize(200, 100));
         QVERIFY(search_->rect().contains(memo_->geometry()));
         QTRY_VERIFY(memo_->hasFocus());
-        if (QTest::currentDataTag() == QLatin1String("7 postings, MaxCont 5")) {
-            veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("search_full_text"));
-        }
     }
 
     // Full is offered only on a row that shows something: not on an empty row, nor on the
@@ -406,7 +405,6 @@ private slots:
         QCOMPARE(hand->objectName(), QStringLiteral("HandrightImage"));
         QCOMPARE(hand->parentWidget(), take->parentWidget());
         QCOMPARE(hand->geometry(), QRect(take->x() - 16, take->y(), 16, 16));
-        veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("search_guiding_hand"));
         // It blinks: half its size about its centre, then whole again.
         QTRY_COMPARE(hand->geometry(), QRect(take->x() - 12, take->y() + 4, 8, 8));
         QTRY_COMPARE(hand->geometry(), QRect(take->x() - 16, take->y(), 16, 16));
@@ -440,6 +438,26 @@ private slots:
         QTest::qWait(100);
         QApplication::restoreOverrideCursor();
         QVERIFY(!hand->isVisible());
+    }
+
+    // The full text of a term and the guiding hand, with the sample message file of each
+    // language, for a person to look at.
+    void screenshots() {
+        veskoudc::testing::inEachLanguage([this](const std::string& language) {
+            makeWindow(veskoudc::testing::sampleMessages(language));
+            chooseType(1);
+            key_->setText(QStringLiteral("SEVEN"));
+            rightClickRow(dictionary_, 0);
+            choose("PopupFull");
+            QTRY_VERIFY(memo_->hasFocus());
+            QVERIFY(veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("search_full_text"), language));
+
+            makeWindow(veskoudc::testing::sampleMessages(language));
+            chooseType(0);
+            key_->setText(QStringLiteral("SEVEN"));
+            QVERIFY(handAfterAPause());
+            QVERIFY(veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("search_guiding_hand"), language));
+        });
     }
 };
 

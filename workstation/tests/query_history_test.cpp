@@ -47,13 +47,20 @@ class QueryHistoryTest : public QObject {
     Q_OBJECT
 
 private:
-    // The navigator with its search and progress windows over the sample databases.
+    // The navigator with its search and progress windows over the sample databases, with
+    // numbered messages.
     void makeWindows() {
-        workstation_ = std::make_unique<Workstation>();
-        workstation_->settings.workingDirectory = veskoudc::testing::sampleDataDirectory().toStdString() + "/";
-        workstation_->settings.dataDirectory = workstation_->settings.workingDirectory;
-        workstation_->settings.messages = numberedMessages();
-        openDatabases(workstation_->settings, &workstation_->databases);
+        auto workstation = std::make_unique<Workstation>();
+        workstation->settings.workingDirectory = veskoudc::testing::sampleDataDirectory().toStdString() + "/";
+        workstation->settings.dataDirectory = workstation->settings.workingDirectory;
+        workstation->settings.messages = numberedMessages();
+        openDatabases(workstation->settings, &workstation->databases);
+        makeWindows(std::move(workstation));
+    }
+
+    void makeWindows(std::unique_ptr<Workstation> workstation) {
+        navigator_.reset();
+        workstation_ = std::move(workstation);
         navigator_ = std::make_unique<TTesForm>(*workstation_);
         search_ = new TWRmainform(*workstation_, navigator_.get());
         connectSearchWindow(search_, navigator_.get(), new TMySearchForm(*workstation_, navigator_.get()));
@@ -172,7 +179,6 @@ private slots:
         QCOMPARE(control<QLabel>(search_, "HappyImage")->isVisibleTo(search_), !both.empty());
         QCOMPARE(control<QLabel>(search_, "SadImage")->isVisibleTo(search_), both.empty());
         QVERIFY(std::is_sorted(both.begin(), both.end()));
-        veskoudc::testing::saveScreenshot(search_, QStringLiteral("search_window_after_query"));
 
         // Each line alone, searched straight: query 1 found exactly what both found.
         std::vector<std::vector<int32_t>> alone;
@@ -246,6 +252,25 @@ private slots:
         QCOMPARE(cell(history_, 0, 2), QStringLiteral("0"));
         QVERIFY(historyList(0).empty());
         QVERIFY(control<QLabel>(search_, "SadImage")->isVisibleTo(search_));
+    }
+
+    // The window after a query of two keywords joined by AND, on the sample of each
+    // language, for a person to look at.
+    void screenshots() {
+        veskoudc::testing::inEachLanguage([this](const std::string& language) {
+            auto sample = std::make_unique<Workstation>();
+            QVERIFY(veskoudc::testing::openSample(*sample, language));
+            makeWindows(std::move(sample));
+            const bool russian = language == kRussian;
+            typeKey(russian ? QStringLiteral("наук") : QStringLiteral("scien"));
+            takeDictionaryRow(0);
+            typeKey(russian ? QStringLiteral("общест") : QStringLiteral("soci"));
+            takeDictionaryRow(0);
+            chooseOperator(1);
+            run_->click();
+            QTRY_VERIFY(!control<QLabel>(search_, "RezultLabel")->text().isEmpty());
+            QVERIFY(veskoudc::testing::saveScreenshot(search_, QStringLiteral("search_window_after_query"), language));
+        });
     }
 };
 

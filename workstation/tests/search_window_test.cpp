@@ -481,27 +481,28 @@ private slots:
         QCOMPARE(key_->text(), QStringLiteral("0"));
     }
 
-    // On the sample message file, for a person to look at.
+    // On the sample of each language, for a person to look at: a query of three keywords
+    // joined by AND NOT, and the search by classes.
     void screenshot() {
-        const QString messageFile = veskoudc::testing::sampleDataDirectory() + QStringLiteral("/VESKOMSG.TXT");
-        MessageList messages;
-        if (!messages.load(messageFile.toStdString())) QSKIP("no sample message file in the build");
-        workstation_->settings.messages = messages;
-        search_.reset();
-        search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
-        search_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(search_.get()));
-        key_ = control<QLineEdit>(search_.get(), "FindKeyEdit");
-        dictionary_ = control<QTableWidget>(search_.get(), "DictionGrid");
-        take_ = control<QPushButton>(search_.get(), "SelectTermBitBtn");
-        types_ = control<QComboBox>(search_.get(), "SearchTypeComboBox");
-        key_->setText(QStringLiteral("наук"));
-        takeRows({0, 2, 3});
-        control<QGroupBox>(search_.get(), "LogicGroup")->findChildren<QRadioButton*>()[1]->click();
-        dictionary_->setCurrentCell(2, 1);
-        veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform_query"));
-        chooseType(2);
-        veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform_classes"));
+        testing::inEachLanguage([this](const std::string& language) {
+            search_.reset();
+            workstation_ = std::make_unique<Workstation>();
+            QVERIFY(testing::openSample(*workstation_, language));
+            search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
+            search_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(search_.get()));
+            key_ = control<QLineEdit>(search_.get(), "FindKeyEdit");
+            dictionary_ = control<QTableWidget>(search_.get(), "DictionGrid");
+            take_ = control<QPushButton>(search_.get(), "SelectTermBitBtn");
+            types_ = control<QComboBox>(search_.get(), "SearchTypeComboBox");
+            key_->setText(language == kRussian ? QStringLiteral("наук") : QStringLiteral("phys"));
+            takeRows({0, 2, 3});
+            control<QGroupBox>(search_.get(), "LogicGroup")->findChildren<QRadioButton*>()[2]->click();
+            dictionary_->setCurrentCell(2, 1);
+            QVERIFY(testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform_query"), language));
+            chooseType(2);
+            QVERIFY(testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform_classes"), language));
+        });
     }
 };
 

@@ -23,6 +23,7 @@
 #include "search/progress_window.h"
 #include "search/pictures.h"
 #include "shell/controls.h"
+#include "shell/translations.h"
 #include "shell/workstation.h"
 #include "tests/window_test_support.h"
 
@@ -33,8 +34,6 @@ using veskoudc::testing::numberedMessages;
 namespace {
 
 QString m(int n) { return QStringLiteral("m%1").arg(n); }
-
-QString sampleMessageFile() { return veskoudc::testing::sampleDataDirectory() + QStringLiteral("/VESKOMSG.TXT"); }
 
 // The caption a reader sees on a control: a label's or button's text, a group box's
 // title, a page's tab, a window's title.
@@ -161,11 +160,6 @@ private:
     bool showAtDesignSize(QWidget* shown) {
         shown->show();
         return QTest::qWaitForWindowExposed(shown);
-    }
-
-    // Loads the sample message file of the build into messages; false when there is none.
-    static bool loadSampleMessages(MessageList* messages) {
-        return QFile::exists(sampleMessageFile()) && messages->load(sampleMessageFile().toStdString());
     }
 
     std::unique_ptr<Workstation> workstation_;
@@ -549,22 +543,24 @@ private slots:
 
     void layoutHoldsWithTheMessages_data() {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<bool>("sample");
+        QTest::addColumn<QString>("sample");  // the language of the sample's texts, or none
         for (const char* window : {"TWRmainform", "TMySearchForm"}) {
-            QTest::addRow("%s numbered", window) << QString::fromLatin1(window) << false;
-            QTest::addRow("%s sample", window) << QString::fromLatin1(window) << true;
+            QTest::addRow("%s numbered", window) << QString::fromLatin1(window) << QString();
+            QTest::addRow("%s sample", window) << QString::fromLatin1(window) << QString(kRussian);
+            QTest::addRow("%s sample in English", window) << QString::fromLatin1(window) << QString(kEnglish);
         }
     }
 
     // Every shown control lies inside its parent, apart from its shown siblings (the dot
-    // of the status line runs under the times by design), and its caption fits it.
+    // of the status line runs under the times by design), two frames with at least a pixel
+    // between them, and its caption fits it.
     void layoutHoldsWithTheMessages() {
         QFETCH(QString, window);
-        QFETCH(bool, sample);
-        if (sample) {
-            MessageList messages;
-            if (!loadSampleMessages(&messages)) QSKIP("no sample message file in the build");
-            makeWindows(messages);
+        QFETCH(QString, sample);
+        if (!sample.isEmpty()) {
+            QVERIFY(installTranslations(sample.toStdString()));
+            makeWindows(veskoudc::testing::sampleMessages(sample.toStdString()));
+            removeTranslations();
         }
         QWidget* win = windowNamed(window);
         QVERIFY(showAtDesignSize(win));
@@ -578,8 +574,9 @@ private slots:
             for (QWidget* other : shown) {
                 if (other == named || other->parentWidget() != named->parentWidget()) continue;
                 if (name == QLatin1String("ToyShape") || other->objectName() == QLatin1String("ToyShape")) continue;
-                QVERIFY2(!named->geometry().intersects(other->geometry()),
-                         qPrintable(name + QLatin1String(" overlaps ") + other->objectName()));
+                const int gap = qobject_cast<QGroupBox*>(named) && qobject_cast<QGroupBox*>(other) ? 1 : 0;
+                QVERIFY2(!named->geometry().adjusted(-gap, -gap, gap, gap).intersects(other->geometry()),
+                         qPrintable(name + QLatin1String(" overlaps or touches ") + other->objectName()));
             }
             const QString caption = captionOf(named);
             if (caption.isEmpty() || named == win) continue;
@@ -827,16 +824,20 @@ private slots:
         QCOMPARE(pressed.count(), 0);
     }
 
-    // Screenshots on the sample message file (or the numbered messages when the build has
-    // none) for a person to look at.
+    // Screenshots on the sample of each language for a person to look at.
     void screenshots() {
-        MessageList messages;
-        if (!loadSampleMessages(&messages)) messages = numberedMessages();
-        makeWindows(messages);
-        QVERIFY(showAtDesignSize(search_.get()));
-        veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform"));
-        QVERIFY(showAtDesignSize(progress_.get()));
-        veskoudc::testing::saveScreenshot(progress_.get(), QStringLiteral("TMySearchForm"));
+        veskoudc::testing::inEachLanguage([this](const std::string& language) {
+            search_.reset();
+            progress_.reset();
+            workstation_ = std::make_unique<Workstation>();
+            QVERIFY(veskoudc::testing::openSample(*workstation_, language));
+            search_ = std::make_unique<TWRmainform>(*workstation_, nullptr);
+            progress_ = std::make_unique<TMySearchForm>(*workstation_, nullptr);
+            QVERIFY(showAtDesignSize(search_.get()));
+            QVERIFY(veskoudc::testing::saveScreenshot(search_.get(), QStringLiteral("TWRmainform"), language));
+            QVERIFY(showAtDesignSize(progress_.get()));
+            QVERIFY(veskoudc::testing::saveScreenshot(progress_.get(), QStringLiteral("TMySearchForm"), language));
+        });
     }
 };
 

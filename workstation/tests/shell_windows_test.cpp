@@ -41,6 +41,7 @@ private slots:
     void helpOpensAtATopicAndF1FindsTheControlsTopic();
     void helpSaysWhenItsFileCannotBeRead();
     void showingTheSearchWindowTurnsTheConversionOn();
+    void screenshots();
 };
 
 void ShellWindowsTest::substituteMessagesReplacesOnlyWholeMessageNumbers_data() {
@@ -161,7 +162,6 @@ void ShellWindowsTest::splashReadsTheSettingsAndShowsItsTexts() {
     }
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
-    testing::saveScreenshot(&splash, "splash");
 }
 
 namespace {
@@ -196,7 +196,6 @@ void ShellWindowsTest::helpOpensAtATopicAndF1FindsTheControlsTopic() {
     // A topic further on scrolls the window further.
     showHelp(&window, workstation, 4104);
     QTRY_VERIFY(browser->verticalScrollBar()->value() > navigatorTopic);
-    testing::saveScreenshot(browser->window(), "help");
 
     // F1 in a control without a topic of its own opens its window's topic, in the same help window.
     HelpKey key(workstation, &window);
@@ -229,6 +228,28 @@ void ShellWindowsTest::showingTheSearchWindowTurnsTheConversionOn() {
     QVERIFY(!workstation.settings.conversionSwitch);  // until the reader sees the search window
     search.show();
     QVERIFY(workstation.settings.conversionSwitch);
+}
+
+// The splash and the help window at the navigator's topic, on the sample of each language.
+void ShellWindowsTest::screenshots() {
+    testing::inEachLanguage([](const std::string& language) {
+        const std::string data = testing::sampleDataDirectory().toStdString() + "/";
+        Workstation workstation;
+        TLabelForm splash(workstation, data, {QStringLiteral("--lang"), QString::fromStdString(language)});
+        QCOMPARE(workstation.settings.language, language);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(testing::saveScreenshot(&splash, QStringLiteral("splash"), language));
+
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showHelp(&window, workstation, 4104);
+        QTextBrowser* browser = helpBrowser(&window);
+        QVERIFY(browser);
+        QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+        QVERIFY(testing::saveScreenshot(browser->window(), QStringLiteral("help"), language));
+    });
 }
 
 QTEST_MAIN(ShellWindowsTest)

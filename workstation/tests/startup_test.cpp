@@ -22,9 +22,10 @@ private slots:
     void closingTheNavigatorFreesEveryWindow();
     void aMissingCatalogueIsReportedAndTheProgramGoesOn();
     void anEmptyCatalogueIsReported();
+    void screenshots();
 
 private:
-    // A working directory holding the sample configuration and message file whose data
+    // A working directory holding the sample configuration and message files whose data
     // directory is dataDirectory.
     QString workingDirectoryWith(const QString& dataDirectory);
     QString savedDirectory_;
@@ -37,8 +38,10 @@ void StartupTest::cleanup() { QDir::setCurrent(savedDirectory_); }
 
 QString StartupTest::workingDirectoryWith(const QString& dataDirectory) {
     const QString sample = veskoudc::testing::sampleDataDirectory();
-    QFile::remove(temporary_.filePath("VESKOMSG.TXT"));
-    QFile::copy(sample + "/VESKOMSG.TXT", temporary_.filePath("VESKOMSG.TXT"));
+    for (const QString file : {"VESKOMSG.TXT", "VESKOMSG.en.TXT"}) {
+        QFile::remove(temporary_.filePath(file));
+        QFile::copy(sample + "/" + file, temporary_.filePath(file));
+    }
     QFile ini(temporary_.filePath("veskor0.ini"));
     ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
     ini.write(("[Main]\r\nDatapath=" + dataDirectory + "\r\n").toUtf8());
@@ -79,7 +82,6 @@ void StartupTest::startsTheWindowsInOrderWithTheNavigatorShown() {
     QVERIFY(!navigator->windowTitle().isEmpty());
     QVERIFY(!navigator->windowTitle().startsWith('@'));
     QVERIFY(QTest::qWaitForWindowExposed(navigator));
-    veskoudc::testing::saveScreenshot(navigator, "navigator");
     navigator->close();
     QTRY_VERIFY(!navigator);
 }
@@ -121,7 +123,6 @@ void StartupTest::aMissingCatalogueIsReportedAndTheProgramGoesOn() {
     auto* notice = navigator->findChild<QLabel*>("NoDatabaseLabel");
     QVERIFY(notice && notice->isVisible());
     QVERIFY(notice->text().contains("dbnam3.mnu"));
-    veskoudc::testing::saveScreenshot(navigator, "navigator-without-catalogue");
     navigator->close();
     QTRY_VERIFY(!navigator);
 }
@@ -142,6 +143,28 @@ void StartupTest::anEmptyCatalogueIsReported() {
     QVERIFY(!text.contains("dbnam3.mnu"));
     navigator->close();
     QTRY_VERIFY(!navigator);
+}
+
+// The navigator as the program starts it in each language, on the sample and without a
+// catalogue.
+void StartupTest::screenshots() {
+    for (const std::string& language : veskoudc::testing::screenshotLanguages()) {
+        const QStringList option{QStringLiteral("--lang"), QString::fromStdString(language)};
+        QDir::setCurrent(veskoudc::testing::sampleDataDirectory());
+        QPointer<QWidget> navigator = veskoudcStart(option);
+        QVERIFY(QTest::qWaitForWindowExposed(navigator));
+        QVERIFY(veskoudc::testing::saveScreenshot(navigator, "navigator", language));
+        navigator->close();
+        QTRY_VERIFY(!navigator);
+
+        QDir::setCurrent(workingDirectoryWith(".\\"));
+        veskoudc::testing::answerNextModal([](QWidget* modal) { modal->close(); });
+        navigator = veskoudcStart(option);
+        QVERIFY(QTest::qWaitForWindowExposed(navigator));
+        QVERIFY(veskoudc::testing::saveScreenshot(navigator, "navigator-without-catalogue", language));
+        navigator->close();
+        QTRY_VERIFY(!navigator);
+    }
 }
 
 QTEST_MAIN(StartupTest)

@@ -123,8 +123,13 @@ QLabel* enlargedSheet(const QList<QImage>& images) {
     return label;
 }
 
-// A few nodes and entries made by hand, to see the windows with something in them.
-void fillByHand(UdcWindows& windows) {
+// A few nodes and entries made by hand, in the language of the windows, to see the windows
+// with something in them.
+void fillByHand(UdcWindows& windows, const std::string& language = kRussian) {
+    const bool english = language == kEnglish;
+    const auto say = [english](const char* russian, const char* inEnglish) {
+        return QString::fromUtf8(english ? inEnglish : russian);
+    };
     QTreeWidget* tree = windows.navigator->UdcTreeView;
     struct Node {
         QString text;
@@ -132,17 +137,21 @@ void fillByHand(UdcWindows& windows) {
         bool chosen;
     };
     const QList<Node> top = {
-        {QStringLiteral("0 Общий отдел. Наука. Организация. Информация"), 2, -1, false},
-        {QStringLiteral("1 Философия. Психология"), 1, TesImageList::SeeLinks, false},
-        {QStringLiteral("2 Религия. Богословие"), 1, TesImageList::SynonymLinks, false},
-        {QStringLiteral("3 Общественные науки. Статистика. Политика. Экономика. Торговля. Право. Государство. "
-                        "Военное дело. Социальное обеспечение. Страхование. Образование. Фольклор"),
+        {say("0 Общий отдел. Наука. Организация. Информация", "0 Generalities. Science. Organization. Information"), 2,
+         -1, false},
+        {say("1 Философия. Психология", "1 Philosophy. Psychology"), 1, TesImageList::SeeLinks, false},
+        {say("2 Религия. Богословие", "2 Religion. Theology"), 1, TesImageList::SynonymLinks, false},
+        {say("3 Общественные науки. Статистика. Политика. Экономика. Торговля. Право. Государство. "
+             "Военное дело. Социальное обеспечение. Страхование. Образование. Фольклор",
+             "3 Social sciences. Statistics. Politics. Economics. Trade. Law. Government. Military affairs. "
+             "Welfare. Insurance. Education. Folklore"),
          1, TesImageList::BothLinks, true},
     };
     const QList<Node> below = {
-        {QStringLiteral("00 Основы науки и культуры"), 3, -1, true},
-        {QStringLiteral("01 Библиография и библиографические указатели"), 3, TesImageList::SeeLinks, false},
-        {QStringLiteral("02 Библиотечное дело"), 1, -1, false},
+        {say("00 Основы науки и культуры", "00 Foundations of science and culture"), 3, -1, true},
+        {say("01 Библиография и библиографические указатели", "01 Bibliography and bibliographies"), 3,
+         TesImageList::SeeLinks, false},
+        {say("02 Библиотечное дело", "02 Librarianship"), 1, -1, false},
     };
     auto makeNode = [](const Node& node) {
         auto* item = new QTreeWidgetItem(QStringList{node.text});
@@ -158,12 +167,14 @@ void fillByHand(UdcWindows& windows) {
 
     QListWidget* list = windows.navigator->TesCheckListBox;
     const QList<std::pair<QString, int>> found = {
-        {QStringLiteral("025.4 Классификация. Систематизация. Предметизация"), -1},
-        {QStringLiteral("025.45 Системы классификации"), TesImageList::SeeLinks},
-        {QStringLiteral("025.45УДК Универсальная десятичная классификация, её таблицы, определители и "
-                        "вспомогательные знаки для составных индексов"),
+        {say("025.4 Классификация. Систематизация. Предметизация", "025.4 Classification. Subject indexing"), -1},
+        {say("025.45 Системы классификации", "025.45 Classification systems"), TesImageList::SeeLinks},
+        {say("025.45УДК Универсальная десятичная классификация, её таблицы, определители и "
+             "вспомогательные знаки для составных индексов",
+             "025.45UDC The Universal Decimal Classification, its tables, auxiliaries and the signs that "
+             "join compound numbers"),
          TesImageList::BothLinks},
-        {QStringLiteral("025.46 Систематические каталоги"), TesImageList::SynonymLinks},
+        {say("025.46 Систематические каталоги", "025.46 Classified catalogues"), TesImageList::SynonymLinks},
     };
     for (const auto& [text, image] : found) {
         auto* item = new QListWidgetItem(TesImageList::icon(image), text, list);
@@ -171,24 +182,29 @@ void fillByHand(UdcWindows& windows) {
         item->setCheckState(image == TesImageList::SeeLinks ? Qt::Checked : Qt::Unchecked);
     }
     list->setCurrentRow(2);
-    windows.navigator->LabelMsg->setText(QStringLiteral("K=КЛАССИФИКАЦИЯ$ * K=СИСТЕМ$"));
+    windows.navigator->LabelMsg->setText(say("K=КЛАССИФИКАЦИЯ$ * K=СИСТЕМ$", "K=CLASSIFICATION$ * K=SYSTEM$"));
 
-    for (const char* text : {"02 Библиотечное дело", "025.45 Системы классификации", "00 Основы науки и культуры"}) {
-        windows.selected->SelectListBox->addItem(QString::fromUtf8(text));
+    for (const QString& text : {say("02 Библиотечное дело", "02 Librarianship"),
+                                say("025.45 Системы классификации", "025.45 Classification systems"),
+                                say("00 Основы науки и культуры", "00 Foundations of science and culture")}) {
+        windows.selected->SelectListBox->addItem(text);
     }
     windows.selected->SelectListBox->setCurrentRow(0);
     windows.selected->EditIndex->setText(QStringLiteral(" 00 02 025.45 "));
 
-    for (const char* text : {"004.4 Программное обеспечение", "002 Документация. Книги. Письменность"}) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(text), windows.related->SubCheckListBox);
+    for (const QString& text : {say("004.4 Программное обеспечение", "004.4 Software"),
+                                say("002 Документация. Книги. Письменность", "002 Documentation. Books. Writings")}) {
+        auto* item = new QListWidgetItem(text, windows.related->SubCheckListBox);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
     windows.related->SubCheckListBox->item(0)->setCheckState(Qt::Checked);
 
     windows.contents->RichEditUDC->setPlainText(
-        QStringLiteral("Индекс: 025.45\nЗаголовок: Системы классификации\nСм. также: 025.46 Систематические "
-                       "каталоги; 025.4 Классификация. Систематизация. Предметизация\n\nИндекс: 025.45УДК"));
+        say("Индекс: 025.45\nЗаголовок: Системы классификации\nСм. также: 025.46 Систематические "
+            "каталоги; 025.4 Классификация. Систематизация. Предметизация\n\nИндекс: 025.45УДК",
+            "Notation: 025.45\nHeading: Classification systems\nSee also: 025.46 Classified catalogues; "
+            "025.4 Classification. Subject indexing\n\nNotation: 025.45UDC"));
 }
 
 }  // namespace
@@ -820,44 +836,39 @@ void UdcWindowsTest::closingTheNavigatorFreesEveryWindow() {
 }
 
 void UdcWindowsTest::screenshots() {
-    // The windows with the sample message file when the build has it.
-    Workstation sample;
-    const QString messageFile = testing::sampleDataDirectory() + QStringLiteral("/VESKOMSG.TXT");
-    if (!QFile::exists(messageFile) || !sample.settings.messages.load(messageFile.toStdString())) {
-        sample.settings.messages = testing::numberedMessages();
-    }
-    UdcWindows windows(sample);
-    fillByHand(windows);
-
-    const QString directory = QStringLiteral(VESKO_SCREENSHOT_DIR);
-    auto save = [&directory](QWidget* window, const QString& name) {
+    auto save = [](QWidget* window, const QString& name, const std::string& language) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QFile::remove(directory + QLatin1Char('/') + name + QStringLiteral(".png"));
-        testing::saveScreenshot(window, name);
-        QVERIFY2(QFile::exists(directory + QLatin1Char('/') + name + QStringLiteral(".png")), qPrintable(name));
+        QVERIFY2(testing::saveScreenshot(window, name, language), qPrintable(name));
     };
-    save(windows.navigator, QStringLiteral("udc_navigator_tree"));
-    windows.navigator->PageControlUdc->setCurrentWidget(windows.navigator->TabSheetCheckBox);
-    save(windows.navigator, QStringLiteral("udc_navigator_index_list"));
-    save(windows.selected, QStringLiteral("udc_selected_indexes"));
-    windows.selected->SpeedButtonIndex->setChecked(true);
-    windows.selected->EditIndex->show();
-    save(windows.selected, QStringLiteral("udc_selected_indexes_in_a_line"));
-    save(windows.related, QStringLiteral("udc_related_indexes"));
-    save(windows.contents, QStringLiteral("udc_record_contents"));
+    // The windows with the sample message file of each language.
+    testing::inEachLanguage([&save](const std::string& language) {
+        Workstation sample;
+        sample.settings.messages = testing::sampleMessages(language);
+        UdcWindows windows(sample);
+        fillByHand(windows, language);
+        save(windows.navigator, QStringLiteral("udc_navigator_tree"), language);
+        windows.navigator->PageControlUdc->setCurrentWidget(windows.navigator->TabSheetCheckBox);
+        save(windows.navigator, QStringLiteral("udc_navigator_index_list"), language);
+        save(windows.selected, QStringLiteral("udc_selected_indexes"), language);
+        windows.selected->SpeedButtonIndex->setChecked(true);
+        windows.selected->EditIndex->show();
+        save(windows.selected, QStringLiteral("udc_selected_indexes_in_a_line"), language);
+        save(windows.related, QStringLiteral("udc_related_indexes"), language);
+        save(windows.contents, QStringLiteral("udc_record_contents"), language);
+    });
 
     QList<QImage> images;
     for (int i = 0; i < TesImageList::count; ++i) images << TesImageList::image(i);
     std::unique_ptr<QLabel> imageSheet(enlargedSheet(images));
-    save(imageSheet.get(), QStringLiteral("udc_tree_images"));
+    save(imageSheet.get(), QStringLiteral("udc_tree_images"), kRussian);
     QList<QImage> glyphs;
     for (ButtonGlyph glyph : {ButtonGlyph::Close, ButtonGlyph::LocateInTree, ButtonGlyph::Search,
                               ButtonGlyph::DeleteOne, ButtonGlyph::DeleteAll, ButtonGlyph::CheckAll}) {
         glyphs << buttonGlyphImage(glyph);
     }
     std::unique_ptr<QLabel> glyphSheet(enlargedSheet(glyphs));
-    save(glyphSheet.get(), QStringLiteral("udc_button_glyphs"));
+    save(glyphSheet.get(), QStringLiteral("udc_button_glyphs"), kRussian);
 }
 
 QTEST_MAIN(UdcWindowsTest)

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include "base/settings.h"
+
 namespace veskoudc::testing {
 
 void answerNextModal(std::function<void(QWidget* modal)> answer) {
@@ -20,9 +22,15 @@ void answerNextModal(std::function<void(QWidget* modal)> answer) {
     poll->start();
 }
 
-void saveScreenshot(QWidget* window, const QString& name) {
+const std::vector<std::string>& screenshotLanguages() {
+    static const std::vector<std::string> languages{kRussian, kEnglish};
+    return languages;
+}
+
+bool saveScreenshot(QWidget* window, const QString& name, const std::string& language) {
     QDir().mkpath(QStringLiteral(VESKO_SCREENSHOT_DIR));
-    window->grab().save(QStringLiteral(VESKO_SCREENSHOT_DIR "/%1.png").arg(name));
+    const QString suffix = language == kRussian ? QString() : QLatin1Char('.') + QString::fromStdString(language);
+    return window->grab().save(QStringLiteral(VESKO_SCREENSHOT_DIR "/%1%2.png").arg(name, suffix));
 }
 
 MessageList numberedMessages() {

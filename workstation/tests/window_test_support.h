@@ -5,8 +5,14 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/messages.h"
+
+namespace veskoudc {
+class Workstation;
+}
 
 namespace veskoudc::testing {
 
@@ -28,10 +34,31 @@ W* control(QWidget* window, const char* name) {
 // it is active; call it before the action that opens the window.
 void answerNextModal(std::function<void(QWidget* modal)> answer);
 
-// Saves window as build/screenshots/NAME.png for a person to look at.
-void saveScreenshot(QWidget* window, const QString& name);
+// The languages that the window tests save screenshots in: the windows' own, Russian,
+// first, then English.
+const std::vector<std::string>& screenshotLanguages();
+
+// Saves window as build/screenshots/NAME.png for a person to look at, or in a language
+// other than Russian as NAME.LANGUAGE.png beside it, so that the two can be compared.
+// False when the file could not be written.
+bool saveScreenshot(QWidget* window, const QString& name, const std::string& language);
 
 // The data directory of the build: sample databases with the workstation's files.
 QString sampleDataDirectory();
+
+// The following need the workstation's core (the window tests have it, the tests of the
+// program through veskoudcStart choose the language by its option instead).
+
+// Runs scene once in each screenshot language, in order, with the workstation's
+// translations of that language installed, so that the windows scene makes speak it;
+// afterwards the windows show their own texts again.
+void inEachLanguage(const std::function<void(const std::string& language)>& scene);
+
+// The sample's message file in language (VESKOMSG.TXT or its language's file).
+MessageList sampleMessages(const std::string& language);
+
+// Opens the sample classification of language into workstation as the program does in
+// that language: its message file and its catalogue. False when they cannot be opened.
+bool openSample(Workstation& workstation, const std::string& language);
 
 }  // namespace veskoudc::testing

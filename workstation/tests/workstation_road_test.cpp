@@ -1,6 +1,6 @@
 // One road through the workstation as a reader goes it, on the sample data, in Russian and
 // in English, with a screenshot of every window on the way (build/screenshots/road_*.png
-// and road_en_*.png): start, open a
+// and road_*.en.png): start, open a
 // branch, ask for a fragment in the search window and search by a truncated keyword,
 // mark indexes in the index list that the search fills, in the tree and among the see
 // references of an index, show the chosen notations as one line, read the record
@@ -22,6 +22,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "base/settings.h"
 #include "startup.h"
 #include "tests/window_test_support.h"
 
@@ -71,29 +72,29 @@ private:
 // The same road in each language: the start's parameters and what the windows show.
 void WorkstationRoadTest::aReadersRoad_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("screenshots");  // the prefix of the screenshots' names
+    QTest::addColumn<QString>("language");     // the language of the screenshots
     QTest::addColumn<QString>("keyword");      // typed into the search window's key field
     QTest::addColumn<QString>("chosenButton");  // the chosen-indexes button, "%1" the count
     QTest::addColumn<QString>("seeReference"); // the see reference of 531
     QTest::addColumn<QString>("contents");     // a line of the record contents of 621.01
-    QTest::newRow("Russian") << QStringList() << "road_" << QStringLiteral("наук") << QStringLiteral("Отобрано (%1)")
+    QTest::newRow("Russian") << QStringList() << QString(veskoudc::kRussian) << QStringLiteral("наук") << QStringLiteral("Отобрано (%1)")
                              << QStringLiteral("621.01 ср. Прикладная механика") << QStringLiteral("Индекс УДК: 621.01");
     // English by the option, over the English sample (dbnam3.en.mnu), whose keywords have
     // no word forms: "phys" is truncated as typed.
-    QTest::newRow("English") << QStringList{"--lang", "en"} << "road_en_" << QStringLiteral("phys")
+    QTest::newRow("English") << QStringList{"--lang", "en"} << QString(veskoudc::kEnglish) << QStringLiteral("phys")
                              << QStringLiteral("Chosen (%1)") << QStringLiteral("621.01 cf. Applied mechanics")
                              << QStringLiteral("UDC notation: 621.01");
 }
 
 void WorkstationRoadTest::aReadersRoad() {
     QFETCH(QStringList, arguments);
-    QFETCH(QString, screenshots);
+    QFETCH(QString, language);
     QFETCH(QString, keyword);
     QFETCH(QString, chosenButton);
     QFETCH(QString, seeReference);
     QFETCH(QString, contents);
     const auto saveScreenshot = [&](QWidget* window, const QString& name) {
-        veskoudc::testing::saveScreenshot(window, screenshots + name.mid(QStringLiteral("road_").size()));
+        QVERIFY(veskoudc::testing::saveScreenshot(window, name, language.toStdString()));
     };
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 

@@ -35,7 +35,7 @@
     </message>
     <message>
         <source>например, 94(470)&quot;1941/1945&quot;</source>
-        <translation>for example, 94(470)"1941/1945"</translation>
+        <translation>for example, 94(470)&quot;1941/1945&quot;</translation>
     </message>
     <message>
         <source>Введите или вставьте индекс УДК: его части показываются по мере ввода</source>
@@ -99,23 +99,23 @@
     </message>
     <message>
         <source>определитель языка</source>
-        <translation>auxiliary of language</translation>
+        <translation>language auxiliary</translation>
     </message>
     <message>
         <source>определитель формы</source>
-        <translation>auxiliary of form</translation>
+        <translation>form auxiliary</translation>
     </message>
     <message>
         <source>определитель места</source>
-        <translation>auxiliary of place</translation>
+        <translation>place auxiliary</translation>
     </message>
     <message>
         <source>определитель этнической группы</source>
-        <translation>auxiliary of ethnic grouping</translation>
+        <translation>ethnic grouping auxiliary</translation>
     </message>
     <message>
         <source>определитель времени</source>
-        <translation>auxiliary of time</translation>
+        <translation>time auxiliary</translation>
     </message>
     <message>
         <source>обозначение не из УДК</source>
@@ -127,35 +127,35 @@
     </message>
     <message>
         <source>определитель свойств</source>
-        <translation>auxiliary of properties</translation>
+        <translation>properties auxiliary</translation>
     </message>
     <message>
         <source>определитель материалов</source>
-        <translation>auxiliary of materials</translation>
+        <translation>materials auxiliary</translation>
     </message>
     <message>
         <source>определитель процессов</source>
-        <translation>auxiliary of processes</translation>
+        <translation>processes auxiliary</translation>
     </message>
     <message>
         <source>определитель лиц</source>
-        <translation>auxiliary of persons</translation>
+        <translation>persons auxiliary</translation>
     </message>
     <message>
         <source>определитель точки зрения</source>
-        <translation>auxiliary of point of view</translation>
+        <translation>point-of-view auxiliary</translation>
     </message>
     <message>
         <source>специальный определитель с дефисом</source>
-        <translation>special auxiliary (hyphen)</translation>
+        <translation>special hyphen auxiliary</translation>
     </message>
     <message>
         <source>специальный определитель с точкой</source>
-        <translation>special auxiliary (point)</translation>
+        <translation>special point-nought auxiliary</translation>
     </message>
     <message>
         <source>специальный определитель с апострофом</source>
-        <translation>special auxiliary (apostrophe)</translation>
+        <translation>special apostrophe auxiliary</translation>
     </message>
     <message>
         <source>классификация не открыта</source>
@@ -180,6 +180,78 @@
     <message>
         <source>Предупреждение, столбец %1: %2</source>
         <translation>Warning, column %1: %2</translation>
+    </message>
+    <message>
+        <source>закрывающий знак «%1» без открывающего</source>
+        <translation>a closing &quot;%1&quot; without its opening one</translation>
+    </message>
+    <message>
+        <source>%1 «%2»: перед ним ничего нет</source>
+        <translation>the %1 &quot;%2&quot; has nothing before it</translation>
+    </message>
+    <message>
+        <source>%1 «%2»: после него ничего нет</source>
+        <translation>the %1 &quot;%2&quot; has nothing after it</translation>
+    </message>
+    <message>
+        <source>знак «%1»: после него ничего нет</source>
+        <translation>the sign &quot;%1&quot; has nothing after it</translation>
+    </message>
+    <message>
+        <source>необычный порядок: «%1» обычно пишут перед «%2»</source>
+        <translation>unusual order: a %1 is usually cited before a %2</translation>
+    </message>
+    <message>
+        <source>скобки вложены глубже %1 уровней</source>
+        <translation>brackets nested more than %1 deep</translation>
+    </message>
+    <message>
+        <source>«%1» не может стоять внутри «%2»</source>
+        <translation>a %1 cannot stand inside a %2</translation>
+    </message>
+    <message>
+        <source>знак «,» в индексах УДК не используется (номера перечисляют через «+»)</source>
+        <translation>the character &quot;,&quot; is not used in UDC numbers (a list of numbers is written with &quot;+&quot;)</translation>
+    </message>
+    <message>
+        <source>знак «%1» в индексах УДК не используется</source>
+        <translation>the character &quot;%1&quot; is not used in UDC numbers</translation>
+    </message>
+    <message>
+        <source>кавычка «%1» не закрыта</source>
+        <translation>the quote &quot;%1&quot; is never closed</translation>
+    </message>
+    <message>
+        <source>скобка «%1» не закрыта</source>
+        <translation>the bracket &quot;%1&quot; is never closed</translation>
+    </message>
+    <message>
+        <source>пустая группа</source>
+        <translation>an empty group</translation>
+    </message>
+    <message>
+        <source>пустая часть: «%1»</source>
+        <translation>an empty %1</translation>
+    </message>
+    <message>
+        <source>определитель в скобках начинается с 0 (форма), = (этническая группа) или цифры от 1 до 9 (место)</source>
+        <translation>an auxiliary in brackets begins with 0 (form), = (ethnic grouping) or a digit 1 to 9 (place)</translation>
+    </message>
+    <message>
+        <source>основной номер после определителя языка пишут через «:»</source>
+        <translation>a main number after a language auxiliary needs &quot;:&quot; before it</translation>
+    </message>
+    <message>
+        <source>между основными номерами нужен соединительный знак (+ / : ::)</source>
+        <translation>a main number after another needs a connecting sign (+ / : ::) before it</translation>
+    </message>
+    <message>
+        <source>перед частью «%1» нужен основной номер</source>
+        <translation>a %1 needs a main number before it</translation>
+    </message>
+    <message>
+        <source>индекс длиннее %1 знаков</source>
+        <translation>a number longer than %1 characters</translation>
     </message>
 </context>
 <context>

@@ -25,8 +25,11 @@ using vesko::classification::ClassTable;
 using vesko::classification::NotationAnalysis;
 using vesko::classification::NotationMessage;
 using vesko::classification::NotationPart;
+using vesko::classification::NotationProblem;
 using vesko::classification::PartKind;
 using vesko::classification::analyseNotation;
+using vesko::classification::kMaxNesting;
+using vesko::classification::kMaxNumberLength;
 using vesko::classification::standsForClass;
 
 namespace {
@@ -160,6 +163,35 @@ QString TNumberForm::kindInWords(PartKind kind) {
     return {};
 }
 
+QString TNumberForm::problemInWords(const NotationMessage& message) {
+    const QString kind = kindInWords(message.kind);
+    const QString other = kindInWords(message.other);
+    const QString sign = QString::fromStdString(message.sign);
+    switch (message.problem) {
+        case NotationProblem::ClosingWithoutOpening: return tr("закрывающий знак «%1» без открывающего").arg(sign);
+        case NotationProblem::ConnectingSignFirst: return tr("%1 «%2»: перед ним ничего нет").arg(kind, sign);
+        case NotationProblem::ConnectingSignLast: return tr("%1 «%2»: после него ничего нет").arg(kind, sign);
+        case NotationProblem::SignWithNothingAfter: return tr("знак «%1»: после него ничего нет").arg(sign);
+        case NotationProblem::UnusualOrder: return tr("необычный порядок: «%1» обычно пишут перед «%2»").arg(kind, other);
+        case NotationProblem::NestedTooDeep: return tr("скобки вложены глубже %1 уровней").arg(kMaxNesting);
+        case NotationProblem::CannotStandInside: return tr("«%1» не может стоять внутри «%2»").arg(kind, other);
+        case NotationProblem::CommaUsed:
+            return tr("знак «,» в индексах УДК не используется (номера перечисляют через «+»)");
+        case NotationProblem::CharacterNotUsed: return tr("знак «%1» в индексах УДК не используется").arg(sign);
+        case NotationProblem::NeverClosed:
+            return (message.kind == PartKind::Time ? tr("кавычка «%1» не закрыта") : tr("скобка «%1» не закрыта")).arg(sign);
+        case NotationProblem::EmptyPart:
+            return message.kind == PartKind::Group ? tr("пустая группа") : tr("пустая часть: «%1»").arg(kind);
+        case NotationProblem::BracketAuxiliaryBeginning:
+            return tr("определитель в скобках начинается с 0 (форма), = (этническая группа) или цифры от 1 до 9 (место)");
+        case NotationProblem::MainAfterLanguage: return tr("основной номер после определителя языка пишут через «:»");
+        case NotationProblem::MainAfterMain: return tr("между основными номерами нужен соединительный знак (+ / : ::)");
+        case NotationProblem::NeedsMainBefore: return tr("перед частью «%1» нужен основной номер").arg(kind);
+        case NotationProblem::TooLong: return tr("индекс длиннее %1 знаков").arg(kMaxNumberLength);
+    }
+    return fromUtf8(message.message);
+}
+
 void TNumberForm::showNumber(const QString& number) {
     NumberEdit->setText(number);  // read through NumberEditChange
     show();
@@ -216,7 +248,7 @@ void TNumberForm::addParts(QTreeWidgetItem* parent, const std::vector<NotationPa
             row->setForeground(HeadingColumn, kNotFoundColour);
         }
         if (const NotationMessage* error = errorIn(part, errors)) {
-            const QString why = tr("Ошибка в столбце %1: %2").arg(error->column).arg(fromUtf8(error->message));
+            const QString why = tr("Ошибка в столбце %1: %2").arg(error->column).arg(problemInWords(*error));
             row->setData(0, ErrorRole, true);
             row->setIcon(KindColumn, style()->standardIcon(QStyle::SP_MessageBoxWarning));
             for (int column = 0; column < ColumnCount; ++column) {
@@ -239,7 +271,7 @@ void TNumberForm::addParts(QTreeWidgetItem* parent, const std::vector<NotationPa
 void TNumberForm::addMessages(const std::vector<NotationMessage>& messages, bool errors) {
     for (const NotationMessage& message : messages) {
         const QString text = errors ? tr("Ошибка в столбце %1: %2") : tr("Предупреждение, столбец %1: %2");
-        auto* entry = new QListWidgetItem(text.arg(message.column).arg(fromUtf8(message.message)), MessageList);
+        auto* entry = new QListWidgetItem(text.arg(message.column).arg(problemInWords(message)), MessageList);
         entry->setData(ColumnRole, message.column);
         entry->setForeground(errors ? kErrorColour : kWarningColour);
         entry->setIcon(style()->standardIcon(errors ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning));

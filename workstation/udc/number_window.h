@@ -46,6 +46,8 @@ public:
 
     // A part's kind in words, as the window shows it.
     static QString kindInWords(vesko::classification::PartKind kind);
+    // An error or a warning of the analysis in the window's language.
+    static QString problemInWords(const vesko::classification::NotationMessage& message);
 
     // Shows the window with number in NumberEdit, read at once.
     void showNumber(const QString& number);

@@ -23,6 +23,7 @@
 #include "classification/navigator_tables.h"
 #include "classification/notation_analysis.h"
 #include "udc/navigator_window.h"
+#include "udc/number_window.h"
 
 namespace veskoudc {
 
@@ -185,7 +186,7 @@ void TSelForm::EditIndexChange() {
         const auto& first = analysis.errors.front();
         EditIndex->setToolTip(tr("Строка не читается как индекс УДК: столбец %1: %2")
                                   .arg(first.column)
-                                  .arg(QString::fromStdString(first.message)));
+                                  .arg(TNumberForm::problemInWords(first)));
     }
 }
 
