@@ -81,7 +81,6 @@ struct Catalogue::State {
     veskoudc::Settings settings;
     veskoudc::Databases databases;
     veskoudc::SearchTypeList searchTypes;
-    std::string version;
 
     // Whether one of the truncated terms (window text) stands for more than limit terms
     // of the dictionary: the dictionary pager, asked for one row more than limit, fills
@@ -223,6 +222,7 @@ Catalogue::Catalogue(std::string workingDirectory) : state_(std::make_unique<Sta
 Catalogue::~Catalogue() { veskoudc::closeDatabases(&state_->databases); }
 
 std::string Catalogue::open() {
+    std::lock_guard check(checkLock_);
     std::lock_guard lock(coreLock_);
     return openLocked();
 }
@@ -231,7 +231,13 @@ std::string Catalogue::openLocked() {
     veskoudc::closeDatabases(&state_->databases);
     state_->databases = {};
     watched_ = watchedFiles();
-    state_->version = versionOf(watched_);
+    // Taken before the files are opened: a file replaced in between makes the next look
+    // differ, and the databases are opened once more. A request that reads the new
+    // version before the opening has ended waits for the core's lock to read the files.
+    version_.store(versionOf(watched_), std::memory_order_release);
+    nextCheck_.store(std::chrono::steady_clock::now().time_since_epoch().count() +
+                         std::chrono::nanoseconds(kVersionCheckInterval).count(),
+                     std::memory_order_relaxed);
     const veskoudc::OpeningResult result = veskoudc::openDatabases(state_->settings, &state_->databases);
     switch (result.status) {
         case veskoudc::OpeningStatus::Opened:
@@ -274,7 +280,7 @@ std::vector<std::string> Catalogue::watchedFiles() const {
     return files;
 }
 
-std::string Catalogue::versionOf(const std::vector<std::string>& files) {
+uint64_t Catalogue::versionOf(const std::vector<std::string>& files) {
     uint64_t digest = 1469598103934665603ull;  // FNV-1a over the files' sizes, times and inodes
     auto mix = [&digest](uint64_t value) {
         for (int i = 0; i < 8; ++i) {
@@ -293,21 +299,28 @@ std::string Catalogue::versionOf(const std::vector<std::string>& files) {
         mix(static_cast<uint64_t>(info.st_mtim.tv_nsec));
         mix(static_cast<uint64_t>(info.st_ino));
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-    return text;
-}
-
-void Catalogue::reopenIfChanged() {
-    // Only the files found at the last opening are looked at: a request costs a few
-    // stat calls, not a reading of the catalogue and the parameter files.
-    if (versionOf(watched_) != state_->version) openLocked();
+    return digest;
 }
 
 std::string Catalogue::version() {
-    std::lock_guard lock(coreLock_);
-    reopenIfChanged();
-    return state_->version;
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (now >= nextCheck_.load(std::memory_order_relaxed)) {
+        // One thread looks at the files, outside the core's lock; the others go on with
+        // the version last seen. Only the files found at the last opening are looked at:
+        // a few stat calls, not a reading of the catalogue and the parameter files.
+        std::unique_lock check(checkLock_, std::try_to_lock);
+        if (check.owns_lock() && now >= nextCheck_.load(std::memory_order_relaxed)) {
+            if (versionOf(watched_) != version_.load(std::memory_order_acquire)) {
+                std::lock_guard lock(coreLock_);
+                openLocked();
+            } else {
+                nextCheck_.store(now + std::chrono::nanoseconds(kVersionCheckInterval).count(), std::memory_order_relaxed);
+            }
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(version_.load(std::memory_order_acquire)));
+    return text;
 }
 
 std::string Catalogue::name() {

@@ -9,11 +9,13 @@
 // holds coreLock_. A search run itself reads the inverted file through its own term
 // readers on its own worker threads, so the lock is let go while it runs.
 //
-// Rebuilt databases: the version is taken from the sizes and modification times of the
-// database files. When it changes, the next call closes the databases and opens them
-// anew, so a database replaced while the server runs is served in its new state.
+// Rebuilt databases: the version is taken from the sizes, modification times and inodes
+// of the database files, looked at no more often than kVersionCheckInterval. When it has
+// changed, the databases are closed and opened anew, so a database replaced while the
+// server runs is served in its new state within that interval.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -88,8 +90,13 @@ public:
 
     // Opens the databases; an empty text when they opened, else why not.
     std::string open();
-    // The version of the database files (a hex digest of their sizes and times); opens
-    // the databases again when the files have changed since they were opened.
+    // How long a version of the files is trusted before the files are looked at again.
+    static constexpr std::chrono::milliseconds kVersionCheckInterval{500};
+
+    // The version of the database files (a hex digest of their sizes, times and inodes);
+    // when kVersionCheckInterval has passed since the files were last looked at, looks
+    // again, and opens the databases anew when the files have changed. Takes the core's
+    // lock only then: between two looks it is an atomic read.
     std::string version();
 
     // The classification database's name ("UDC").
@@ -127,13 +134,18 @@ public:
 
 private:
     struct State;
+    // Holds checkLock_ and coreLock_.
     std::string openLocked();
-    void reopenIfChanged();
     // The files whose sizes, times and inodes make the version: the catalogue, and the
     // parameter and database files of its first two databases.
     std::vector<std::string> watchedFiles() const;
-    static std::string versionOf(const std::vector<std::string>& files);
-    std::vector<std::string> watched_;  // found at the last opening
+    static uint64_t versionOf(const std::vector<std::string>& files);
+
+    // Taken before coreLock_ by whoever looks at the files or opens the databases.
+    std::mutex checkLock_;
+    std::vector<std::string> watched_;         // found at the last opening (checkLock_)
+    std::atomic<uint64_t> version_{0};         // of the files as last opened
+    std::atomic<int64_t> nextCheck_{0};        // steady clock's count: when to look again
 
     std::mutex coreLock_;
     std::unique_ptr<State> state_;

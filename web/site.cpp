@@ -695,42 +695,49 @@ Response handle(Catalogue& catalogue, const Request& request, const SiteOptions&
             return response;
         }
         response = {200, asset->contentType, std::string(asset->bytes), {{"Cache-Control", "public, max-age=3600"}}};
-    } else {
-        Context c{catalogue, request, *target, options,
-                  chooseLanguage(target->value("lang"), request.acceptLanguage), catalogue.version()};
-        // What the answer depends on besides the files: the target, the form asked for and
-        // the page's language.
-        const bool search = target->path == "/search" || target->path == "/api/search";
-        const std::string key = options.cache && !search
-                                    ? request.target + '\n' + request.accept + '\n' + std::to_string(static_cast<int>(c.language))
-                                    : std::string();
-        std::optional<Response> kept;
-        if (!key.empty()) kept = options.cache->find(key, c.version);
-        if (kept) {
-            response = std::move(*kept);
-        } else {
-            response = route(c);
-            response.headers.emplace_back("Vary", "Accept, Accept-Language");
-            if (response.status == 200) {
-                char etag[48];
-                std::snprintf(etag, sizeof etag, "\"%s-%016llx\"", c.version.c_str(),
-                              static_cast<unsigned long long>(digest(response.body)));
-                response.headers.emplace_back("ETag", etag);
-                response.headers.emplace_back("Cache-Control", "no-cache");
-                if (!key.empty()) options.cache->keep(key, c.version, response);
-            }
-        }
-        if (response.status == 200 && !request.ifNoneMatch.empty()) {
-            for (const auto& [name, value] : response.headers) {
-                if (name == "ETag" && request.ifNoneMatch.find(value) != std::string::npos) {
-                    response.status = 304;
-                    response.body.clear();
-                }
-            }
-        }
+        addCommonHeaders(response, api);
+        return response;
     }
-    addCommonHeaders(response, api);
-    return response;
+    Context c{catalogue, request, *target, options, chooseLanguage(target->value("lang"), request.acceptLanguage),
+              catalogue.version()};
+    // What the answer depends on besides the files: the target, the form asked for and
+    // the page's language.
+    const bool search = target->path == "/search" || target->path == "/api/search";
+    const std::string key = options.cache && !search
+                                ? request.target + '\n' + request.accept + '\n' + std::to_string(static_cast<int>(c.language))
+                                : std::string();
+    std::shared_ptr<const KeptAnswer> kept;
+    if (!key.empty()) kept = options.cache->find(key, c.version);
+    std::string etag;
+    if (kept) {
+        etag = kept->etag;
+    } else {
+        response = route(c);
+        response.headers.emplace_back("Vary", "Accept, Accept-Language");
+        if (response.status == 200) {
+            char made[48];
+            std::snprintf(made, sizeof made, "\"%s-%016llx\"", c.version.c_str(),
+                          static_cast<unsigned long long>(digest(response.body)));
+            etag = made;
+            response.headers.emplace_back("ETag", etag);
+            response.headers.emplace_back("Cache-Control", "no-cache");
+        }
+        addCommonHeaders(response, api);
+        if (response.status != 200) return response;
+        if (!key.empty()) kept = options.cache->keep(key, c.version, std::move(response));
+    }
+    if (!request.ifNoneMatch.empty() && request.ifNoneMatch.find(etag) != std::string::npos) {
+        if (kept) response = kept->response;
+        response.status = 304;
+        response.body.clear();
+        return response;
+    }
+    if (!kept) return response;
+    if (request.method == "GET" && request.keepAlive) {
+        // The prepared message, shared: nothing of the answer is copied.
+        return {200, {}, {}, {}, std::shared_ptr<const std::string>(kept, &kept->message)};
+    }
+    return kept->response;
 }
 
 }  // namespace veskoweb

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "web/answer_cache.h"
+#include "web/http_message.h"
 #include "web/site.h"
 #include "web_test_support.h"
 
@@ -135,6 +136,17 @@ TEST(Site, KeptAnswersAreTheAnswersOfTheirVersion) {
     EXPECT_EQ(kept.status, 200);
     EXPECT_EQ(kept.body, rendered.body);
     EXPECT_EQ(kept.headers, rendered.headers);
+    // On a kept-alive connection a kept answer is its prepared message, the same bytes as
+    // the rendered answer written out.
+    Request keptAlive;
+    keptAlive.target = "/class/53";
+    keptAlive.keepAlive = true;
+    const Response message = handle(sampleCatalogue(), keptAlive, options);
+    ASSERT_TRUE(message.message);
+    EXPECT_EQ(*message.message, httpMessage(rendered, true, false));
+    EXPECT_NE(message.message->find(rendered.body), std::string::npos);
+    keptAlive.method = "HEAD";
+    EXPECT_FALSE(handle(sampleCatalogue(), keptAlive, options).message);
     Request again;
     again.target = "/class/53";
     again.ifNoneMatch = header(kept, "ETag");
