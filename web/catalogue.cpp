@@ -577,4 +577,33 @@ ChosenLine Catalogue::line(const std::vector<std::string>& notations) {
     return result;
 }
 
+Explained Catalogue::explain(const std::string& number) {
+    const std::string current = version();
+    std::shared_ptr<const vesko::classification::ClassTable> table;
+    {
+        std::lock_guard guard(tableLock_);
+        if (!table_ || tableVersion_ != current) {
+            std::string database;
+            {
+                std::lock_guard lock(coreLock_);
+                if (!state_->databases.catalogue.empty()) {
+                    const veskoudc::CatalogueEntry& entry = state_->databases.catalogue.front();
+                    database = entry.masterDirectory + entry.name;
+                }
+            }
+            // The table reads the master file through the engine, apart from the outside
+            // library: no core lock while it reads. A database that cannot be read gives
+            // an empty table, and every part is then "not in the classification".
+            auto loaded = std::make_shared<vesko::classification::ClassTable>();
+            std::string why;
+            if (!database.empty() && !loaded->load(database, &why)) *loaded = {};
+            table_ = std::move(loaded);
+            tableVersion_ = current;
+        }
+        table = table_;
+    }
+    vesko::classification::NotationAnalysis analysis = vesko::classification::analyseNotation(number, table.get());
+    return {std::move(table), std::move(analysis)};
+}
+
 }  // namespace veskoweb

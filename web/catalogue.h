@@ -28,6 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include "classification/class_table.h"
+#include "classification/notation_analysis.h"
+
 namespace veskoweb {
 
 struct ClassItem {
@@ -72,6 +75,13 @@ struct SearchOutcome {
 struct TermEntry {
     std::string term;  // without the search type's prefix
     int32_t count = 0;
+};
+
+// A compound number read against the classes of the classification. The analysis
+// points into table, which the answer holds for as long as it is read.
+struct Explained {
+    std::shared_ptr<const vesko::classification::ClassTable> table;
+    vesko::classification::NotationAnalysis analysis;
 };
 
 struct ChosenLine {
@@ -131,6 +141,10 @@ public:
                                  std::size_t limit, bool* more);
     // The chosen indexes' line for the notations, by the navigator's rules.
     ChosenLine line(const std::vector<std::string>& notations);
+    // A compound number (UTF-8) read into its parts, each with the class it names. The
+    // classes are read from the classification database into a table on the first
+    // number after each opening.
+    Explained explain(const std::string& number);
 
 private:
     struct State;
@@ -149,6 +163,11 @@ private:
 
     std::mutex coreLock_;
     std::unique_ptr<State> state_;
+
+    // Taken before coreLock_: the classes for explain(), of the files' version tableVersion_.
+    std::mutex tableLock_;
+    std::shared_ptr<const vesko::classification::ClassTable> table_;
+    std::string tableVersion_;
 };
 
 }  // namespace veskoweb

@@ -159,10 +159,11 @@ def bench_working_directory(directory):
         fail("web_bench_database failed")
     work = os.path.join(directory, "bench-work")
     os.makedirs(work)
-    for name in ("veskor0.ini", "VESKOMSG.TXT", "wrvesko.hlp"):
+    # The sample's morphology database is the second, for the keywords' word forms.
+    for name in ("veskor0.ini", "VESKOMSG.TXT", "wrvesko.hlp", "MORPH.PAR"):
         shutil.copy(os.path.join(SAMPLE, name), work)
     with open(os.path.join(work, "dbnam3.mnu"), "w") as f:
-        f.write("WEBBENCH\nThe web benchmark's classification\n*****\n")
+        f.write("WEBBENCH\nThe web benchmark's classification\nMORPH\nMorphology\n*****\n")
     with open(os.path.join(work, "WEBBENCH.PAR"), "w") as f:
         for n in (1, 2, 3, 10):
             f.write("%d=%s/\n" % (n, BENCH_DATA))

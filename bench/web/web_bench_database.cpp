@@ -1,6 +1,6 @@
 // The web server's bench database: a classification of 1,000,000 classes for searches to
 // find and for their hits to be shown, written once into the working directory
-// (WEBBENCH.*) and reused while WEBBENCH.built names the same
+// (WEBBENCH.*, with its search types in WEBBENCH.ini) and reused while WEBBENCH.built names the same
 // make-up. bench_web runs it, then serves the directory.
 //
 // Each class has a notation (field 3, a U= term) and a heading (field 2) of 8 to 16 words
@@ -86,7 +86,7 @@ Vocabulary makeVocabulary(std::mt19937& random) {
 
 std::string makeUp() {
     std::ostringstream s;
-    s << "classes " << kClasses << " stems " << kStems << " words per stem " << kMinWordsPerStem << ".." << kMaxWordsPerStem
+    s << "search types K= U= classes " << kClasses << " stems " << kStems << " words per stem " << kMinWordsPerStem << ".." << kMaxWordsPerStem
       << " heading " << kMinHeading << ".." << kMaxHeading << " seed " << kSeed << "\n";
     return s.str();
 }
@@ -124,6 +124,14 @@ bool build(const std::filesystem::path& directory, std::string* error) {
         if (i % 100000 == 0 && !writer.begin(error)) return false;
     }
     if (!writer.commit(error) || !builder.write(stem, error)) return false;
+
+    // The database's search types, as the workstation reads them (code page 1251): a
+    // keyword search reads K= terms, a notation search U= terms.
+    std::string searchTypes;
+    vesko::utf8ToWin1251("[Search]\nItemNumb=2\nItemName0=Ключевые слова\nItemPref0=K=\nItemDictionType0=0\n"
+                         "ItemName1=Индекс\nItemPref1=U=\nItemDictionType1=0\n",
+                         &searchTypes);
+    std::ofstream(stem + ".ini", std::ios::binary) << searchTypes;
 
     std::ofstream queries(stem + ".queries");
     for (const int rank : kQueryRanks) queries << v.stems[static_cast<std::size_t>(rank)] << "\n";
