@@ -84,7 +84,12 @@ def wrk(url, connections, seconds=SECONDS, script=None, threads=2):
     command = ["wrk", "-t%d" % threads, "-c%d" % connections, "-d%ds" % seconds, "--latency", "--timeout", "10s"]
     if script:
         command += ["-s", script]
-    output = subprocess.run(command + [url], capture_output=True, text=True, check=True).stdout
+    run = subprocess.run(command + [url], capture_output=True, text=True, check=True)
+    # wrk reports a broken script on stderr and goes on with its plain request: refuse the
+    # figures then.
+    if run.stderr.strip():
+        fail("wrk: " + run.stderr.strip())
+    output = run.stdout
     rate = float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
     errors = 0
     socket_errors = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", output)
@@ -104,7 +109,7 @@ def paths_script(directory, paths, name="paths.lua"):
         f.write("paths = {%s}\n" % ", ".join('"%s"' % p for p in paths))
         f.write("counter = 0\n")
         f.write("request = function()\n  counter = counter + 1\n"
-                "  return wrk.format(nil, paths[(counter %% #paths) + 1])\nend\n")
+                "  return wrk.format(nil, paths[(counter % #paths) + 1])\nend\n")
     return script
 
 
