@@ -82,7 +82,6 @@ struct Catalogue::State {
     veskoudc::Settings settings;
     veskoudc::Databases databases;
     veskoudc::SearchTypeList searchTypes;
-    std::string version;
 
     // Whether one of the truncated terms (window text) stands for more than limit terms
     // of the dictionary: the dictionary pager, asked for one row more than limit, fills
@@ -224,6 +223,7 @@ Catalogue::Catalogue(std::string workingDirectory) : state_(std::make_unique<Sta
 Catalogue::~Catalogue() { veskoudc::closeDatabases(&state_->databases); }
 
 std::string Catalogue::open() {
+    std::lock_guard check(checkLock_);
     std::lock_guard lock(coreLock_);
     return openLocked();
 }
@@ -232,7 +232,13 @@ std::string Catalogue::openLocked() {
     veskoudc::closeDatabases(&state_->databases);
     state_->databases = {};
     watched_ = watchedFiles();
-    state_->version = versionOf(watched_);
+    // Taken before the files are opened: a file replaced in between makes the next look
+    // differ, and the databases are opened once more. A request that reads the new
+    // version before the opening has ended waits for the core's lock to read the files.
+    version_.store(versionOf(watched_), std::memory_order_release);
+    nextCheck_.store(std::chrono::steady_clock::now().time_since_epoch().count() +
+                         std::chrono::nanoseconds(kVersionCheckInterval).count(),
+                     std::memory_order_relaxed);
     const veskoudc::OpeningResult result = veskoudc::openDatabases(state_->settings, &state_->databases);
     switch (result.status) {
         case veskoudc::OpeningStatus::Opened:
@@ -275,7 +281,7 @@ std::vector<std::string> Catalogue::watchedFiles() const {
     return files;
 }
 
-std::string Catalogue::versionOf(const std::vector<std::string>& files) {
+uint64_t Catalogue::versionOf(const std::vector<std::string>& files) {
     uint64_t digest = 1469598103934665603ull;  // FNV-1a over the files' sizes, times and inodes
     auto mix = [&digest](uint64_t value) {
         for (int i = 0; i < 8; ++i) {
@@ -294,21 +300,28 @@ std::string Catalogue::versionOf(const std::vector<std::string>& files) {
         mix(static_cast<uint64_t>(info.st_mtim.tv_nsec));
         mix(static_cast<uint64_t>(info.st_ino));
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-    return text;
-}
-
-void Catalogue::reopenIfChanged() {
-    // Only the files found at the last opening are looked at: a request costs a few
-    // stat calls, not a reading of the catalogue and the parameter files.
-    if (versionOf(watched_) != state_->version) openLocked();
+    return digest;
 }
 
 std::string Catalogue::version() {
-    std::lock_guard lock(coreLock_);
-    reopenIfChanged();
-    return state_->version;
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (now >= nextCheck_.load(std::memory_order_relaxed)) {
+        // One thread looks at the files, outside the core's lock; the others go on with
+        // the version last seen. Only the files found at the last opening are looked at:
+        // a few stat calls, not a reading of the catalogue and the parameter files.
+        std::unique_lock check(checkLock_, std::try_to_lock);
+        if (check.owns_lock() && now >= nextCheck_.load(std::memory_order_relaxed)) {
+            if (versionOf(watched_) != version_.load(std::memory_order_acquire)) {
+                std::lock_guard lock(coreLock_);
+                openLocked();
+            } else {
+                nextCheck_.store(now + std::chrono::nanoseconds(kVersionCheckInterval).count(), std::memory_order_relaxed);
+            }
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(version_.load(std::memory_order_acquire)));
+    return text;
 }
 
 std::string Catalogue::name() {
@@ -568,6 +581,35 @@ ChosenLine Catalogue::line(const std::vector<std::string>& notations) {
     }
     result.line = utf8(chosen.notationLine());
     return result;
+}
+
+Explained Catalogue::explain(const std::string& number) {
+    const std::string current = version();
+    std::shared_ptr<const vesko::classification::ClassTable> table;
+    {
+        std::lock_guard guard(tableLock_);
+        if (!table_ || tableVersion_ != current) {
+            std::string database;
+            {
+                std::lock_guard lock(coreLock_);
+                if (!state_->databases.catalogue.empty()) {
+                    const veskoudc::CatalogueEntry& entry = state_->databases.catalogue.front();
+                    database = entry.masterDirectory + entry.name;
+                }
+            }
+            // The table reads the master file through the engine, apart from the outside
+            // library: no core lock while it reads. A database that cannot be read gives
+            // an empty table, and every part is then "not in the classification".
+            auto loaded = std::make_shared<vesko::classification::ClassTable>();
+            std::string why;
+            if (!database.empty() && !loaded->load(database, &why)) *loaded = {};
+            table_ = std::move(loaded);
+            tableVersion_ = current;
+        }
+        table = table_;
+    }
+    vesko::classification::NotationAnalysis analysis = vesko::classification::analyseNotation(number, table.get());
+    return {std::move(table), std::move(analysis)};
 }
 
 }  // namespace veskoweb

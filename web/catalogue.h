@@ -9,11 +9,13 @@
 // holds coreLock_. A search run itself reads the inverted file through its own term
 // readers on its own worker threads, so the lock is let go while it runs.
 //
-// Rebuilt databases: the version is taken from the sizes and modification times of the
-// database files. When it changes, the next call closes the databases and opens them
-// anew, so a database replaced while the server runs is served in its new state.
+// Rebuilt databases: the version is taken from the sizes, modification times and inodes
+// of the database files, looked at no more often than kVersionCheckInterval. When it has
+// changed, the databases are closed and opened anew, so a database replaced while the
+// server runs is served in its new state within that interval.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "classification/class_table.h"
+#include "classification/notation_analysis.h"
 
 namespace veskoweb {
 
@@ -72,6 +77,13 @@ struct TermEntry {
     int32_t count = 0;
 };
 
+// A compound number read against the classes of the classification. The analysis
+// points into table, which the answer holds for as long as it is read.
+struct Explained {
+    std::shared_ptr<const vesko::classification::ClassTable> table;
+    vesko::classification::NotationAnalysis analysis;
+};
+
 struct ChosenLine {
     std::string line;                // the navigator's line of chosen notations
     std::vector<ClassItem> chosen;   // the chosen classes in the line's order
@@ -88,8 +100,13 @@ public:
 
     // Opens the databases; an empty text when they opened, else why not.
     std::string open();
-    // The version of the database files (a hex digest of their sizes and times); opens
-    // the databases again when the files have changed since they were opened.
+    // How long a version of the files is trusted before the files are looked at again.
+    static constexpr std::chrono::milliseconds kVersionCheckInterval{500};
+
+    // The version of the database files (a hex digest of their sizes, times and inodes);
+    // when kVersionCheckInterval has passed since the files were last looked at, looks
+    // again, and opens the databases anew when the files have changed. Takes the core's
+    // lock only then: between two looks it is an atomic read.
     std::string version();
 
     // The classification database's name ("UDC").
@@ -124,19 +141,33 @@ public:
                                  std::size_t limit, bool* more);
     // The chosen indexes' line for the notations, by the navigator's rules.
     ChosenLine line(const std::vector<std::string>& notations);
+    // A compound number (UTF-8) read into its parts, each with the class it names. The
+    // classes are read from the classification database into a table on the first
+    // number after each opening.
+    Explained explain(const std::string& number);
 
 private:
     struct State;
+    // Holds checkLock_ and coreLock_.
     std::string openLocked();
-    void reopenIfChanged();
     // The files whose sizes, times and inodes make the version: the catalogue, and the
     // parameter and database files of its first two databases.
     std::vector<std::string> watchedFiles() const;
-    static std::string versionOf(const std::vector<std::string>& files);
-    std::vector<std::string> watched_;  // found at the last opening
+    static uint64_t versionOf(const std::vector<std::string>& files);
+
+    // Taken before coreLock_ by whoever looks at the files or opens the databases.
+    std::mutex checkLock_;
+    std::vector<std::string> watched_;         // found at the last opening (checkLock_)
+    std::atomic<uint64_t> version_{0};         // of the files as last opened
+    std::atomic<int64_t> nextCheck_{0};        // steady clock's count: when to look again
 
     std::mutex coreLock_;
     std::unique_ptr<State> state_;
+
+    // Taken before coreLock_: the classes for explain(), of the files' version tableVersion_.
+    std::mutex tableLock_;
+    std::shared_ptr<const vesko::classification::ClassTable> table_;
+    std::string tableVersion_;
 };
 
 }  // namespace veskoweb

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "web/catalogue.h"
+#include "web/http_message.h"
 
 namespace veskoweb {
 
@@ -82,6 +83,7 @@ private:
         request.acceptLanguage = std::string(message[http::field::accept_language]);
         request.ifNoneMatch = std::string(message[http::field::if_none_match]);
         request.ifModifiedSince = std::string(message[http::field::if_modified_since]);
+        request.keepAlive = message.keep_alive();
         const int native = socket_.native_handle();
         // A client that has closed its end reads as the end of the stream.
         request.stillWanted = [native] {
@@ -100,19 +102,14 @@ private:
     }
 
     void write(Response answer, bool keepAlive, bool head) {
-        response_ = {};
-        response_.version(11);
-        response_.result(static_cast<unsigned>(answer.status));
-        response_.set(http::field::server, "veskoweb");
-        if (!answer.contentType.empty()) response_.set(http::field::content_type, answer.contentType);
-        for (const auto& [name, value] : answer.headers) response_.set(name, value);
-        response_.keep_alive(keepAlive);
-        response_.body() = std::move(answer.body);
-        response_.prepare_payload();
-        if (head) response_.body().clear();  // the length stays that of the body not sent
+        // An answer kept from before comes as its prepared message, shared; any other is
+        // written out here.
+        kept_ = std::move(answer.message);
+        if (!kept_) written_ = httpMessage(answer, keepAlive, head);
         armTimer();
-        http::async_write(socket_, response_, [self = shared_from_this(), keepAlive](error_code ec, std::size_t) {
+        net::async_write(socket_, net::buffer(kept_ ? *kept_ : written_), [self = shared_from_this(), keepAlive](error_code ec, std::size_t) {
             self->timer_.cancel();
+            self->kept_.reset();
             if (ec || !keepAlive || self->timedOut_) return self->close();
             self->readRequest();
         });
@@ -128,7 +125,8 @@ private:
     net::steady_timer timer_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::string_body> response_;
+    std::shared_ptr<const std::string> kept_;  // a kept answer's message being sent
+    std::string written_;                       // any other answer being sent
     Catalogue& catalogue_;
     const ServerOptions& options_;
     bool timedOut_ = false;

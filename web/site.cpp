@@ -12,6 +12,7 @@
 #include "web/answer_cache.h"
 #include "web/assets.h"
 #include "web/catalogue.h"
+#include "explain_json.h"
 #include "skos_export.h"
 #include "web/skos.h"
 #include "web/texts.h"
@@ -212,7 +213,7 @@ std::string pageStart(const Context& c, const std::string& title) {
     html += "<link rel=\"stylesheet\" href=\"/assets/site.css\"><script src=\"/assets/tree.js\" defer></script></head><body>";
     const std::string other = c.language == Language::English ? "ru" : "en";
     html += "<header><nav><a href=\"/" + c.lang('?') + "\">" + c.t(Text::Tree) + "</a> <a href=\"/terms" + c.lang('?') + "\">" +
-            c.t(Text::Dictionary) + "</a> <a href=\"?lang=" + other + "\" hreflang=\"" + other + "\">" + c.t(Text::Language) +
+            c.t(Text::Dictionary) + "</a> <a href=\"/explain" + c.lang('?') + "\">" + c.t(Text::Explain) + "</a> <a href=\"?lang=" + other + "\" hreflang=\"" + other + "\">" + c.t(Text::Language) +
             "</a></nav>";
     html += "<form class=\"search\" action=\"/search\" role=\"search\"><input type=\"search\" name=\"q\" aria-label=\"" +
             std::string(c.t(Text::Search)) + "\" value=\"" + escape(c.target.value("q")) + "\">";
@@ -497,6 +498,64 @@ Response linePage(const Context& c) {
     return {200, kHtml, html + pageEnd(c), {}};
 }
 
+// ---- reading a compound number ------------------------------------------------------------
+
+// The parts of a number as nested lists: each with its kind, its text, and the class it
+// names (linked) or that it names none; a combined class below the part where it begins.
+std::string explainedParts(const Context& c, const std::vector<vesko::classification::NotationPart>& parts) {
+    namespace notation = vesko::classification;
+    std::string html = "<ol class=\"parts\">";
+    for (const notation::NotationPart& part : parts) {
+        html += "<li data-kind=\"" + std::string(notation::kindName(part.kind)) + "\"><span class=\"kind\">" +
+                escape(partKindText(c.language, notation::kindName(part.kind))) + "</span> <code class=\"notation\">" +
+                escape(part.text) + "</code>";
+        if (part.matched) {
+            html += " — " + classLink(c, {part.matched->notation, part.matched->heading, false});
+        } else if (notation::standsForClass(part)) {
+            html += " — <em class=\"unknown\">" + std::string(c.t(Text::NotInClassification)) + "</em>";
+        }
+        if (part.combined) {
+            html += "<p class=\"combined\">" + std::string(c.t(Text::Combined)) + ": " +
+                    classLink(c, {part.combined->notation, part.combined->heading, false}) + "</p>";
+        }
+        if (!part.parts.empty()) html += explainedParts(c, part.parts);
+        html += "</li>";
+    }
+    return html + "</ol>";
+}
+
+std::string explainedMessages(const Context& c, Text title, const char* kind,
+                              const std::vector<vesko::classification::NotationMessage>& messages) {
+    if (messages.empty()) return {};
+    std::string html = "<section class=\"" + std::string(kind) + "\"><h2>" + c.t(title) + "</h2><ul lang=\"en\">";
+    for (const auto& m : messages) {
+        html += "<li>" + std::string(c.t(Text::Column)) + " " + std::to_string(m.column) + ": " + escape(m.message) + "</li>";
+    }
+    return html + "</ul></section>";
+}
+
+Response explainPage(const Context& c) {
+    const std::string number = c.target.value("n");
+    if (number.size() > Limits::kMaxQueryBytes) return errorPage(c, 414, Text::UriTooLong);
+    std::string html = pageStart(c, c.t(Text::Explain)) + "<h1>" + c.t(Text::Explain) + "</h1>";
+    html += "<form action=\"/explain\"><label>" + std::string(c.t(Text::ExplainLabel)) +
+            " <input name=\"n\" autocomplete=\"off\" spellcheck=\"false\" value=\"" + escape(number) + "\"></label>";
+    if (!c.lang('?').empty()) html += "<input type=\"hidden\" name=\"lang\" value=\"" + escape(c.target.value("lang")) + "\">";
+    html += "<button>" + std::string(c.t(Text::ExplainButton)) + "</button></form>";
+    if (!number.empty()) {
+        const Explained explained = c.catalogue.explain(number);
+        html += "<section id=\"explained\"><h2>" + std::string(c.t(Text::Number)) + " <code class=\"notation\">" +
+                escape(number) + "</code></h2>";
+        html += explainedParts(c, explained.analysis.parts);
+        const auto& a = explained.analysis;
+        if (!a.errors.empty() || !a.warnings.empty()) html += "<p class=\"note\">" + std::string(c.t(Text::AnalyserMessages)) + "</p>";
+        html += explainedMessages(c, Text::Errors, "errors", a.errors);
+        html += explainedMessages(c, Text::Warnings, "warnings", a.warnings);
+        html += "</section>";
+    }
+    return {200, kHtml, html + pageEnd(c), {}};
+}
+
 // ---- the API ----------------------------------------------------------------------------
 
 json classJson(const ClassItem& item) {
@@ -581,6 +640,16 @@ Response apiLine(const Context& c) {
     return jsonResponse(200, {{"line", chosen.line}, {"chosen", classesJson(chosen.chosen)}, {"unknown", chosen.unknown}});
 }
 
+Response apiExplain(const Context& c) {
+    const std::string number = c.target.value("n");
+    if (number.empty()) return errorPage(c, 400, Text::BadRequest);
+    if (number.size() > Limits::kMaxQueryBytes) return errorPage(c, 414, Text::UriTooLong);
+    const Explained explained = c.catalogue.explain(number);
+    return {200, kJson,
+            vesko::tool::explainJson(explained.analysis).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+            {}};
+}
+
 // ---- SKOS -------------------------------------------------------------------------------
 
 enum class Skos { None, Turtle, JsonLd };
@@ -615,6 +684,8 @@ Response route(const Context& c) {
     if (path == "/search") return searchPage(c);
     if (path == "/terms") return termsPage(c);
     if (path == "/line") return linePage(c);
+    if (path == "/explain") return explainPage(c);
+    if (path == "/api/explain") return apiExplain(c);
     if (path == "/api/search") return apiSearch(c);
     if (path == "/api/terms") return apiTerms(c);
     if (path == "/api/line") return apiLine(c);
@@ -695,42 +766,49 @@ Response handle(Catalogue& catalogue, const Request& request, const SiteOptions&
             return response;
         }
         response = {200, asset->contentType, std::string(asset->bytes), {{"Cache-Control", "public, max-age=3600"}}};
-    } else {
-        Context c{catalogue, request, *target, options,
-                  chooseLanguage(target->value("lang"), request.acceptLanguage), catalogue.version()};
-        // What the answer depends on besides the files: the target, the form asked for and
-        // the page's language.
-        const bool search = target->path == "/search" || target->path == "/api/search";
-        const std::string key = options.cache && !search
-                                    ? request.target + '\n' + request.accept + '\n' + std::to_string(static_cast<int>(c.language))
-                                    : std::string();
-        std::optional<Response> kept;
-        if (!key.empty()) kept = options.cache->find(key, c.version);
-        if (kept) {
-            response = std::move(*kept);
-        } else {
-            response = route(c);
-            response.headers.emplace_back("Vary", "Accept, Accept-Language");
-            if (response.status == 200) {
-                char etag[48];
-                std::snprintf(etag, sizeof etag, "\"%s-%016llx\"", c.version.c_str(),
-                              static_cast<unsigned long long>(digest(response.body)));
-                response.headers.emplace_back("ETag", etag);
-                response.headers.emplace_back("Cache-Control", "no-cache");
-                if (!key.empty()) options.cache->keep(key, c.version, response);
-            }
-        }
-        if (response.status == 200 && !request.ifNoneMatch.empty()) {
-            for (const auto& [name, value] : response.headers) {
-                if (name == "ETag" && request.ifNoneMatch.find(value) != std::string::npos) {
-                    response.status = 304;
-                    response.body.clear();
-                }
-            }
-        }
+        addCommonHeaders(response, api);
+        return response;
     }
-    addCommonHeaders(response, api);
-    return response;
+    Context c{catalogue, request, *target, options, chooseLanguage(target->value("lang"), request.acceptLanguage),
+              catalogue.version()};
+    // What the answer depends on besides the files: the target, the form asked for and
+    // the page's language.
+    const bool search = target->path == "/search" || target->path == "/api/search";
+    const std::string key = options.cache && !search
+                                ? request.target + '\n' + request.accept + '\n' + std::to_string(static_cast<int>(c.language))
+                                : std::string();
+    std::shared_ptr<const KeptAnswer> kept;
+    if (!key.empty()) kept = options.cache->find(key, c.version);
+    std::string etag;
+    if (kept) {
+        etag = kept->etag;
+    } else {
+        response = route(c);
+        response.headers.emplace_back("Vary", "Accept, Accept-Language");
+        if (response.status == 200) {
+            char made[48];
+            std::snprintf(made, sizeof made, "\"%s-%016llx\"", c.version.c_str(),
+                          static_cast<unsigned long long>(digest(response.body)));
+            etag = made;
+            response.headers.emplace_back("ETag", etag);
+            response.headers.emplace_back("Cache-Control", "no-cache");
+        }
+        addCommonHeaders(response, api);
+        if (response.status != 200) return response;
+        if (!key.empty()) kept = options.cache->keep(key, c.version, std::move(response));
+    }
+    if (!request.ifNoneMatch.empty() && request.ifNoneMatch.find(etag) != std::string::npos) {
+        if (kept) response = kept->response;
+        response.status = 304;
+        response.body.clear();
+        return response;
+    }
+    if (!kept) return response;
+    if (request.method == "GET" && request.keepAlive) {
+        // The prepared message, shared: nothing of the answer is copied.
+        return {200, {}, {}, {}, std::shared_ptr<const std::string>(kept, &kept->message)};
+    }
+    return kept->response;
 }
 
 }  // namespace veskoweb

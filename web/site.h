@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,9 @@ struct Request {
     std::string acceptLanguage;
     std::string ifNoneMatch;
     std::string ifModifiedSince;
+    // The connection stays open after the answer: an answer kept from before may then be
+    // given as its prepared HTTP message alone (Response::message).
+    bool keepAlive = false;
     // Asked while a search runs: false once the client has gone away.
     std::function<bool()> stillWanted;
 };
@@ -42,6 +46,10 @@ struct Response {
     std::string contentType;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // beyond the common ones
+    // When set, the whole answer as sent on a kept-alive connection (status line,
+    // headers, body), shared with the cache that keeps it; contentType, body and headers
+    // are then left empty.
+    std::shared_ptr<const std::string> message = nullptr;
 };
 
 class AnswerCache;

@@ -57,7 +57,46 @@ constexpr std::array<Pair, static_cast<std::size_t>(Text::Count_)> kTexts{{
     {"Неизвестные индексы", "Unknown notations"},
     {"English", "Русский"},
     {"Начало", "Top"},
+    {"Разбор индекса", "Reading a number"},
+    {"Составной индекс УДК", "Compound UDC number"},
+    {"Разобрать", "Read"},
+    {"Индекс", "Number"},
+    {"нет в классификации", "not in the classification"},
+    {"Составной класс", "Combined class"},
+    {"Ошибки", "Errors"},
+    {"Предупреждения", "Warnings"},
+    {"позиция", "column"},
+    {"Сообщения разбора даются на английском языке.", "The reader's messages are given in English."},
 }};
+
+struct KindPair {
+    const char* kind;
+    Pair names;
+};
+
+constexpr KindPair kKinds[] = {
+    {"main", {"основной индекс", "main number"}},
+    {"addition", {"сложение (+)", "addition (+)"}},
+    {"extension", {"распространение (/)", "extension (/)"}},
+    {"relation", {"отношение (:)", "relation (:)"}},
+    {"order-fixing", {"фиксация порядка (::)", "order-fixing (::)"}},
+    {"group", {"группировка ([ ])", "group ([ ])"}},
+    {"language", {"определитель языка", "language"}},
+    {"form", {"определитель формы", "form"}},
+    {"place", {"определитель места", "place"}},
+    {"ethnic", {"определитель этнической принадлежности", "ethnic grouping"}},
+    {"time", {"определитель времени", "time"}},
+    {"non-udc", {"обозначение не из УДК (*)", "non-UDC notation (*)"}},
+    {"alphabetical", {"алфавитное расширение", "alphabetical extension"}},
+    {"properties", {"определитель свойств (-02)", "properties (-02)"}},
+    {"materials", {"определитель материалов (-03)", "materials (-03)"}},
+    {"processes", {"определитель процессов (-04)", "processes (-04)"}},
+    {"persons", {"определитель лиц (-05)", "persons (-05)"}},
+    {"point-of-view", {"определитель точки зрения (.00)", "point of view (.00)"}},
+    {"special-hyphen", {"специальный определитель (-)", "special auxiliary (-)"}},
+    {"special-point", {"специальный определитель (.0)", "special auxiliary (.0)"}},
+    {"special-apostrophe", {"специальный определитель (')", "special auxiliary (')"}},
+};
 
 bool startsWithCode(std::string_view text, std::string_view code) {
     if (text.size() < code.size()) return false;
@@ -93,5 +132,12 @@ const char* text(Language language, Text which) {
 }
 
 const char* languageCode(Language language) { return language == Language::English ? "en" : "ru"; }
+
+std::string partKindText(Language language, std::string_view kind) {
+    for (const KindPair& k : kKinds) {
+        if (kind == k.kind) return language == Language::English ? k.names.english : k.names.russian;
+    }
+    return std::string(kind);
+}
 
 }  // namespace veskoweb

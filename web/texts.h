@@ -53,6 +53,16 @@ enum class Text {
     Unknown,
     Language,
     Top,
+    Explain,
+    ExplainLabel,
+    ExplainButton,
+    Number,
+    NotInClassification,
+    Combined,
+    Errors,
+    Warnings,
+    Column,
+    AnalyserMessages,
     Count_,  // the number of texts
 };
 
@@ -61,5 +71,8 @@ enum class Text {
 Language chooseLanguage(std::string_view langParameter, std::string_view acceptLanguage);
 const char* text(Language language, Text which);
 const char* languageCode(Language language);
+// The name of a part of a compound number by its kind ("main", "place", ... as the
+// analyser names it); the kind itself when it is not one of the analyser's.
+std::string partKindText(Language language, std::string_view kind);
 
 }  // namespace veskoweb

@@ -5,16 +5,20 @@ bytes as a static file, all in one run:
 - throughput: the class page and the API's class at 64 connections, and nginx sending the
   class page's bytes from a file (goal: the server at least half of nginx);
 - search latency: keyword searches at 64 connections, p99 (goal: under 50 ms on the
-  sample; under 200 ms on the 1,000,000-record bench database of ./bench.sh search, when
-  that has been built);
+  sample; under 200 ms on a bench database of 1,000,000 classes, made by
+  web_bench_database in bench-data on the first run);
 - 1,000 concurrent keep-alive connections: errors (goal: none);
 - a soak of mixed requests (10 minutes; VESKO_WEB_SOAK_SECONDS changes it): the server's
   resident memory after the first tenth against the end (goal: within 10 %).
 
   bench_web [SECONDS]   seconds of each wrk run (default 10)
 
+The server and nginx get the same number of threads and worker processes (2), and wrk
+two threads.
+
 Run by ./bench.sh web in build-release/bench-data/; the server serves build-release/data/.
 """
+import json
 import os
 import re
 import resource
@@ -25,6 +29,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 BIN = os.path.dirname(os.path.abspath(__file__))
@@ -79,7 +84,12 @@ def wrk(url, connections, seconds=SECONDS, script=None, threads=2):
     command = ["wrk", "-t%d" % threads, "-c%d" % connections, "-d%ds" % seconds, "--latency", "--timeout", "10s"]
     if script:
         command += ["-s", script]
-    output = subprocess.run(command + [url], capture_output=True, text=True, check=True).stdout
+    run = subprocess.run(command + [url], capture_output=True, text=True, check=True)
+    # wrk reports a broken script on stderr and goes on with its plain request: refuse the
+    # figures then.
+    if run.stderr.strip():
+        fail("wrk: " + run.stderr.strip())
+    output = run.stdout
     rate = float(re.search(r"Requests/sec:\s+([\d.]+)", output).group(1))
     errors = 0
     socket_errors = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", output)
@@ -93,13 +103,13 @@ def wrk(url, connections, seconds=SECONDS, script=None, threads=2):
     return rate, p99_ms, errors
 
 
-def paths_script(directory, paths):
-    script = os.path.join(directory, "paths.lua")
+def paths_script(directory, paths, name="paths.lua"):
+    script = os.path.join(directory, name)
     with open(script, "w") as f:
         f.write("paths = {%s}\n" % ", ".join('"%s"' % p for p in paths))
         f.write("counter = 0\n")
         f.write("request = function()\n  counter = counter + 1\n"
-                "  return wrk.format(nil, paths[(counter %% #paths) + 1])\nend\n")
+                "  return wrk.format(nil, paths[(counter % #paths) + 1])\nend\n")
     return script
 
 
@@ -147,21 +157,24 @@ def rss_kib(process):
 
 
 def bench_working_directory(directory):
-    """A working directory whose catalogue names the search benchmark's database, or None
-    when ./bench.sh search has not built it."""
-    stem = os.path.join(BENCH_DATA, "bench_search")
-    if not all(os.path.exists(stem + ext) for ext in (".mst", ".cnt", ".ifp")):
-        return None
+    """A working directory whose catalogue names the bench database of 1,000,000 classes
+    (made by web_bench_database in bench-data on the first run), and the searches of it."""
+    made = subprocess.run([os.path.join(BIN, "web_bench_database"), BENCH_DATA])
+    if made.returncode != 0:
+        fail("web_bench_database failed")
     work = os.path.join(directory, "bench-work")
     os.makedirs(work)
-    for name in ("veskor0.ini", "VESKOMSG.TXT", "wrvesko.hlp"):
+    # The sample's morphology database is the second, for the keywords' word forms.
+    for name in ("veskor0.ini", "VESKOMSG.TXT", "wrvesko.hlp", "MORPH.PAR"):
         shutil.copy(os.path.join(SAMPLE, name), work)
     with open(os.path.join(work, "dbnam3.mnu"), "w") as f:
-        f.write("BENCH\nThe search benchmark's catalogue\n*****\n")
-    with open(os.path.join(work, "BENCH.PAR"), "w") as f:
+        f.write("WEBBENCH\nThe web benchmark's classification\nMORPH\nMorphology\n*****\n")
+    with open(os.path.join(work, "WEBBENCH.PAR"), "w") as f:
         for n in (1, 2, 3, 10):
             f.write("%d=%s/\n" % (n, BENCH_DATA))
-    return work
+    with open(os.path.join(BENCH_DATA, "WEBBENCH.queries"), encoding="utf-8") as f:
+        searches = ["/api/search?type=keyword&q=" + urllib.parse.quote(line.strip()) for line in f if line.strip()]
+    return work, searches
 
 
 def main():
@@ -188,17 +201,18 @@ def main():
 
         searches = paths_script(scratch, SEARCHES)
         _, sample_p99, search_errors = wrk(base + "/", 64, script=searches)
-        bench_p99 = None
-        bench_directory = bench_working_directory(scratch)
-        if bench_directory:
-            bench_server, bench_port = start_server(bench_directory)
-            try:
-                _, bench_p99, _ = wrk("http://127.0.0.1:%d/" % bench_port, 64, script=searches)
-            finally:
-                stop(bench_server)
-        print("web search p99: sample %.1f ms, bench database %s ms"
-              % (sample_p99, "%.1f" % bench_p99 if bench_p99 is not None else "n/a (run ./bench.sh search first)"))
-        print("  (search errors on the sample: %d; goals 50 ms and 200 ms)" % search_errors)
+        bench_directory, bench_searches = bench_working_directory(scratch)
+        bench_server, bench_port = start_server(bench_directory)
+        try:
+            bench_url = "http://127.0.0.1:%d" % bench_port
+            hits = json.loads(fetch(bench_port, bench_searches[0]))
+            if hits["total"] == 0 or not hits["hits"]:
+                fail("the bench database finds nothing for " + bench_searches[0])
+            _, bench_p99, bench_errors = wrk(bench_url + "/", 64, script=paths_script(scratch, bench_searches, "bench.lua"))
+        finally:
+            stop(bench_server)
+        print("web search p99: sample %.1f ms, bench database %.1f ms" % (sample_p99, bench_p99))
+        print("  (search errors: sample %d, bench database %d; goals 50 ms and 200 ms)" % (search_errors, bench_errors))
 
         _, _, thousand_errors = wrk(base + API_CLASS, 1000)
         print("web 1000 connections: %d errors" % thousand_errors)

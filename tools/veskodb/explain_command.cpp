@@ -6,6 +6,7 @@
 
 #include "classification/class_table.h"
 #include "command.h"
+#include "explain_json.h"
 #include "classification/notation_analysis.h"
 
 namespace vesko::tool {
@@ -13,35 +14,6 @@ namespace {
 
 namespace notation = vesko::classification;
 using json = nlohmann::ordered_json;
-
-json classOrNull(const notation::ClassEntry* entry, const char* key) {
-    if (!entry) return nullptr;
-    return key == std::string("class") ? json(entry->notation) : json(entry->heading);
-}
-
-json partsToJson(const std::vector<notation::NotationPart>& parts) {
-    json list = json::array();
-    for (const notation::NotationPart& part : parts) {
-        json combined = nullptr;
-        if (part.combined) combined = {{"class", part.combined->notation}, {"heading", part.combined->heading}};
-        list.push_back({{"kind", notation::kindName(part.kind)},
-                        {"text", part.text},
-                        {"start", part.start},
-                        {"end", part.end},
-                        {"class", classOrNull(part.matched, "class")},
-                        {"heading", classOrNull(part.matched, "heading")},
-                        {"exact", part.exact},
-                        {"combined", combined},
-                        {"parts", partsToJson(part.parts)}});
-    }
-    return list;
-}
-
-json messagesToJson(const std::vector<notation::NotationMessage>& messages) {
-    json list = json::array();
-    for (const auto& m : messages) list.push_back({{"column", m.column}, {"message", m.message}});
-    return list;
-}
 
 void printParts(const std::vector<notation::NotationPart>& parts, int depth) {
     const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
@@ -79,11 +51,7 @@ int runExplain(const ExplainOptions& o) {
         notation::NotationAnalysis analysis = notation::analyseNotation(number, &table);
         whole = whole && analysis.errors.empty() && notation::everyClassFound(analysis);
         if (o.json) {
-            json out = {{"number", analysis.number},
-                        {"parts", partsToJson(analysis.parts)},
-                        {"errors", messagesToJson(analysis.errors)},
-                        {"warnings", messagesToJson(analysis.warnings)}};
-            std::printf("%s\n", out.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+            std::printf("%s\n", explainJson(analysis).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
             continue;
         }
         std::printf("%s\n", number.c_str());

@@ -229,5 +229,41 @@ TEST(Skos, AClassIsServedAsClassificationExportWritesIt) {
     }
 }
 
+// /api/explain gives the tree that `veskodb explain --json` prints for the same number of
+// the same database.
+TEST(Explain, TheApiGivesTheTreeOfVeskodbExplain) {
+    const char* bin = std::getenv("VESKO_BIN");
+    ASSERT_NE(bin, nullptr);
+    const struct {
+        const char* number;
+        const char* encoded;
+    } cases[] = {
+        {"821.161.1-31\"19\"", "821.161.1-31%2219%22"},
+        {"37.015.3:159.9", "37.015.3%3A159.9"},
+        {"94(470)\"1941/1945\"", "94%28470%29%221941%2F1945%22"},
+        {"53.08", "53.08"},
+        {"(075.8)", "%28075.8%29"},
+        {"[53+54]::(470+571)", "%5B53%2B54%5D%3A%3A%28470%2B571%29"},
+        {"53((", "53%28%28"},
+        {"53 & <b>", "53%20%26%20%3Cb%3E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string command = std::string(bin) + "/veskodb explain " + testing::sampleDirectory() + "UDC '" + c.number +
+                                    "' --json";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string printed;
+        char buffer[4096];
+        for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) printed.append(buffer, got);
+        pclose(pipe);
+        Request request;
+        request.target = std::string("/api/explain?n=") + c.encoded;
+        const Response answer = handle(testing::sampleCatalogue(), request);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(nlohmann::json::parse(answer.body), nlohmann::json::parse(printed));
+    }
+}
+
 }  // namespace
 }  // namespace veskoweb

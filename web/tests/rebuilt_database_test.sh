@@ -51,8 +51,15 @@ for extension in mst xrf cnt n01 l01 n02 l02 ifp; do
   mv "$work/NEW.$extension" "$work/UDC.$extension"
 done
 
-after=$(heading) || fail "no class 53 after the rebuild"
-[[ "$after" == "Физика и астрономия"* ]] || fail "after the rebuild class 53 is still headed '$after'"
+# The server looks at the files' versions at intervals (under a second): wait for the
+# new state, asking again until it shows or a generous bound has passed.
+after=
+for _ in $(seq 1 300); do
+  after=$(heading) || fail "no class 53 after the rebuild"
+  [[ "$after" == "Физика и астрономия"* ]] && break
+  sleep 0.1
+done
+[[ "$after" == "Физика и астрономия"* ]] || fail "30 s after the rebuild class 53 is still headed '$after'"
 [ "$(cat "$work/etag")" != "$etag_before" ] || fail "the ETag did not change with the files"
 count=$(curl -sf "http://127.0.0.1:$port/api/search?type=keyword&q=%D0%B0%D1%81%D1%82%D1%80%D0%BE%D0%BD%D0%BE%D0%BC%D0%B8%D1%8F" |
   python3 -c 'import json, sys; print(json.load(sys.stdin)["total"])')

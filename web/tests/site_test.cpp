@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "web/answer_cache.h"
+#include "web/http_message.h"
 #include "web/site.h"
 #include "web_test_support.h"
 
@@ -135,6 +136,17 @@ TEST(Site, KeptAnswersAreTheAnswersOfTheirVersion) {
     EXPECT_EQ(kept.status, 200);
     EXPECT_EQ(kept.body, rendered.body);
     EXPECT_EQ(kept.headers, rendered.headers);
+    // On a kept-alive connection a kept answer is its prepared message, the same bytes as
+    // the rendered answer written out.
+    Request keptAlive;
+    keptAlive.target = "/class/53";
+    keptAlive.keepAlive = true;
+    const Response message = handle(sampleCatalogue(), keptAlive, options);
+    ASSERT_TRUE(message.message);
+    EXPECT_EQ(*message.message, httpMessage(rendered, true, false));
+    EXPECT_NE(message.message->find(rendered.body), std::string::npos);
+    keptAlive.method = "HEAD";
+    EXPECT_FALSE(handle(sampleCatalogue(), keptAlive, options).message);
     Request again;
     again.target = "/class/53";
     again.ifNoneMatch = header(kept, "ETag");
@@ -204,6 +216,59 @@ TEST(Site, TheLineFollowsTheNavigatorsRules) {
     const auto value = nlohmann::json::parse(get("/api/line?n=531&n=53&n=531&n=nothing").body);
     EXPECT_EQ(value.at("line"), " 53 531 ");
     EXPECT_EQ(value.at("unknown").size(), 1u);
+}
+
+// A compound number's page names each part in the page's language and links the class it
+// names; the API gives the parts as a tree. Wrong numbers keep their errors with columns.
+TEST(Site, ACompoundNumberIsReadIntoItsParts) {
+    // 94(470)"19": the main number, then place and time, each a class of the sample.
+    const auto value = nlohmann::json::parse(get("/api/explain?n=94%28470%29%2219%22").body);
+    EXPECT_EQ(value.at("number"), "94(470)\"19\"");
+    const auto& parts = value.at("parts");
+    ASSERT_EQ(parts.size(), 3u);
+    const char* const kinds[] = {"main", "place", "time"};
+    const char* const classes[] = {"94", "(470)", "\"19\""};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parts.at(i).at("kind"), kinds[i]);
+        EXPECT_EQ(parts.at(i).at("class"), classes[i]);
+        EXPECT_TRUE(parts.at(i).at("exact").get<bool>());
+        EXPECT_FALSE(parts.at(i).at("heading").get<std::string>().empty());
+    }
+    EXPECT_EQ(parts.at(1).at("start"), 2);
+    EXPECT_EQ(parts.at(1).at("end"), 7);
+    EXPECT_TRUE(value.at("errors").empty());
+
+    const Response english = get("/explain?n=94%28470%29%2219%22&lang=en");
+    EXPECT_EQ(english.status, 200);
+    EXPECT_NE(english.body.find("place"), std::string::npos);
+    EXPECT_NE(english.body.find("href=\"/class/%28470%29?lang=en\""), std::string::npos);
+    const Response russian = get("/explain?n=94%28470%29%2219%22&lang=ru");
+    EXPECT_NE(russian.body.find("определитель места"), std::string::npos);
+    EXPECT_EQ(russian.body.find(">place<"), std::string::npos);
+
+    // An unbalanced bracket: an error at its column, the rest still read.
+    const auto broken = nlohmann::json::parse(get("/api/explain?n=53%28470").body);
+    ASSERT_FALSE(broken.at("errors").empty());
+    EXPECT_EQ(broken.at("errors").at(0).at("column"), 3);
+    EXPECT_EQ(broken.at("parts").at(0).at("class"), "53");
+    const Response brokenPage = get("/explain?n=53%28470&lang=en");
+    EXPECT_NE(brokenPage.body.find("class=\"errors\""), std::string::npos);
+
+    // A number that is no class of its own names the longest class it begins with; one
+    // that carries markup is escaped.
+    const auto unknown = nlohmann::json::parse(get("/api/explain?n=999999").body);
+    EXPECT_FALSE(unknown.at("parts").at(0).at("exact").get<bool>());
+    EXPECT_TRUE(std::string("999999").starts_with(unknown.at("parts").at(0).at("class").get<std::string>()));
+    const Response markup = get("/explain?n=%3Cscript%3E%22%26");
+    EXPECT_EQ(markup.status, 200);
+    EXPECT_EQ(markup.body.find("<script>"), std::string::npos);
+    EXPECT_NE(markup.body.find("&lt;script&gt;&quot;&amp;"), std::string::npos);
+
+    EXPECT_EQ(get("/api/explain").status, 400);
+    EXPECT_EQ(get("/explain").status, 200);  // the form alone
+    EXPECT_EQ(get("/api/explain?n=" + std::string(Limits::kMaxQueryBytes + 1, '5')).status, 414);
+    EXPECT_EQ(get("/explain?n=" + std::string(Limits::kMaxQueryBytes + 1, '5')).status, 414);
 }
 
 }  // namespace

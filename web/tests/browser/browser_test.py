@@ -122,6 +122,23 @@ class Pages(unittest.TestCase):
         self.assertEqual(line.get_attribute("value"), expected)
         self.shoot("line")
 
+    def test_a_typed_number_is_read_into_its_parts(self):
+        d = self.driver
+        number = '94(470)"1941/1945"'
+        d.get(self.base + "/explain")
+        field = self.wait(lambda d: d.find_element(By.CSS_SELECTOR, "main form input[name=n]"))
+        field.send_keys(number)
+        field.send_keys(Keys.ENTER)
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "#explained ol.parts > li"))
+        parts = self.api("/api/explain?n=" + urllib.parse.quote(number))["parts"]
+        shown = d.find_elements(By.CSS_SELECTOR, "#explained > ol.parts > li")
+        self.assertEqual([li.get_attribute("data-kind") for li in shown], [p["kind"] for p in parts])
+        self.shoot("explain")
+        place = next(li for li in shown if li.get_attribute("data-kind") == "place")
+        place.find_element(By.CSS_SELECTOR, "a.class").click()
+        self.wait(lambda d: d.find_elements(By.CSS_SELECTOR, "h1 .notation")
+                  and d.find_element(By.CSS_SELECTOR, "h1 .notation").text == "(470)")
+
     def test_the_keyboard_alone_walks_the_tree(self):
         d = self.driver
         d.get(self.base + "/")
