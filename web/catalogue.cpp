@@ -507,16 +507,21 @@ SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::s
         }
         // The run's workers read the inverted file themselves: no lock while they run.
         const auto deadline = std::chrono::steady_clock::now() + bounds.time;
+        auto pastOrUnwanted = [&] {
+            return std::chrono::steady_clock::now() >= deadline || (stillWanted && !stillWanted());
+        };
         veskoudc::SearchRun::State state = run.start();
         bool stopped = false;
         while (state == veskoudc::SearchRun::State::Running) {
-            if (!stopped && (std::chrono::steady_clock::now() >= deadline || (stillWanted && !stillWanted()))) {
+            if (!stopped && pastOrUnwanted()) {
                 run.terminate();
                 stopped = true;
             }
             std::this_thread::sleep_for(kSearchPollInterval);
             state = run.poll();
         }
+        // A small run is done within start(), on this thread: it is held to the same bounds.
+        if (!stopped && pastOrUnwanted()) stopped = true;
         if (stopped) {
             outcome.status = SearchOutcome::Status::Stopped;
             return outcome;

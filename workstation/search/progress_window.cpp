@@ -102,9 +102,10 @@ void TMySearchForm::FormShow() {
         ShowStringGrid->setItem(i, 2, new QTableWidgetItem(QString()));
     }
     ShowStringGrid->setFocus();
-    if (run_.start() == SearchRun::State::Finished)
+    if (run_.start() == SearchRun::State::Finished) {
+        showHitCounts();  // a small run is done at once, on this thread
         Timer1->start();
-    else
+    } else
         AskTimer->start();
 }
 
