@@ -268,7 +268,7 @@ SearchRun::State SearchRun::wait() {
 
 void SearchRun::finishNow() {
     if (finished_ || !accumulated_) return;
-    terminate();
+    stop();
     for (Line& line : lines_)
         if (line.worker) line.worker->WaitFor();
     poll();
@@ -278,6 +278,12 @@ void SearchRun::terminate() {
     if (plan_) plan_->stop();
     for (Line& line : lines_)
         if (line.worker) line.worker->Terminate();
+}
+
+void SearchRun::stop() {
+    terminate();
+    for (int i : order_)
+        if (TTrmMfnThread* worker = lines_[static_cast<std::size_t>(i)].worker.get()) worker->RunHereUnlessBegun();
 }
 
 }  // namespace veskoudc

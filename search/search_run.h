@@ -1,9 +1,11 @@
 // One run of a query's search lines: the references bring earlier results, every term
-// line gets a worker thread, and the sets are combined by the query's operator into a
-// list of MFNs in ascending order. The progress window drives it: start() when it is
-// shown, poll() on every tick of its timer, terminate() from its stop button. A caller
-// without a timer calls wait() instead, which runs the workers whose threads have not
-// begun yet on the caller's own thread.
+// line gets a worker, and the sets are combined by the query's operator into a list of
+// MFNs in ascending order. A small run (by the dictionary's counts) runs its workers on
+// the caller's thread within start(); a larger one hands them to the shared worker
+// threads (search/worker_threads.h). The progress window drives it: start() when it is
+// shown, poll() on every tick of its timer, stop() from its stop button. A caller without
+// a timer calls wait() instead, which runs the workers whose threads have not begun yet
+// on the caller's own thread.
 //
 // The combination: OR gives the union of all lines, AND their intersection, AND NOT line
 // 0's set less the union of all other lines. For AND and AND NOT the MFN limit falls as
@@ -100,6 +102,10 @@ public:
     // Asks every worker to stop at its next check; each keeps what it has found, and the
     // run finishes with that at a later poll().
     void terminate();
+    // terminate(), and ends here, at once, the workers no thread has begun yet, rather
+    // than leaving them in line until a thread comes free. For the run's owner: not from
+    // a worker's hook.
+    void stop();
     // Stops the workers, waits for them and finishes with what they found: for a window
     // that goes away before the run has finished.
     void finishNow();

@@ -514,7 +514,7 @@ SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::s
         bool stopped = false;
         while (state == veskoudc::SearchRun::State::Running) {
             if (!stopped && pastOrUnwanted()) {
-                run.terminate();
+                run.stop();
                 stopped = true;
             }
             std::this_thread::sleep_for(kSearchPollInterval);

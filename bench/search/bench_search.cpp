@@ -436,7 +436,7 @@ StopTrial stopTrial(veskoudc::Workstation& workstation, const Query& q, double d
     return t;
 }
 
-// The same stop without the window, to see where the window's time goes: from terminate()
+// The same stop without the window, to see where the window's time goes: from stop()
 // to the last worker seen stopped (looked at every 50 microseconds), and the final poll
 // that combines the sets and converts them into MFNs.
 struct StopParts {
@@ -456,7 +456,7 @@ StopParts stopParts(const Query& q, double delayMs) {
     run.start();
     std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delayMs));
     const auto t0 = Clock::now();
-    run.terminate();
+    run.stop();
     for (bool running = true; running;) {
         running = false;
         for (int i = 0; i < run.lineCount(); ++i) running = running || (run.worker(i) && run.worker(i)->Running());
@@ -924,7 +924,7 @@ int main(int argc, char** argv) {
                 "result median %.0f of %lld records\n",
                 broad.name, orMs / 3, stopMs.size(), lateNote.c_str(), median(stopMs), minimum(stopMs), maximum(stopMs),
                 median(partial), static_cast<long long>(series[key(broad, 0, Engine)].count));
-    std::printf("  without the window (SearchRun, %d trials): terminate() to every worker stopped median %.2f ms (slowest "
+    std::printf("  without the window (SearchRun, %d trials): stop() to every worker stopped median %.2f ms (slowest "
                 "%.2f); combining and converting the partial sets median %.2f ms (slowest %.2f)\n",
                 kStopTrials, median(stoppedMs), maximum(stoppedMs), median(finishMs), maximum(finishMs));
     std::printf("  stopping took %s\n", loadSince(stopping).c_str());

@@ -19,6 +19,7 @@
 #include "inverted_file_builder.h"
 #include "inverted_fixture.h"
 #include "search/search_run.h"
+#include "search/worker_threads.h"
 #include "test_database.h"
 #include "search/tests/worker_gate.h"
 
@@ -440,6 +441,28 @@ TEST_F(SearchRunTest, StoppingKeepsWhatTheWorkersHaveFound) {
         EXPECT_EQ(run.hitCount(1), 0);
         EXPECT_EQ(itemsOf(run.result()), (Mfns{1, 2, 3}));
     }
+}
+
+// The stop button while every worker thread is taken: the lines still in line are ended
+// by stop() itself, not left waiting for a thread to come free.
+TEST_F(SearchRunTest, StoppingEndsAtOnceTheWorkersStillInLine) {
+    const int threads = WorkerThreads::limit();
+    auto gate = std::make_shared<WorkerGate>(std::set<std::string>{"K=CAT"});
+    SearchRun run;
+    OpenGateOnExit opener{gate};
+    run.setStartHook(WorkerGate::hookOf(gate));
+    run.setPlacement(SearchRun::Placement::Workers);
+    for (int i = 0; i < threads; ++i) run.addLine("\"K=CAT\"");
+    run.addLine("\"K=DOG$\"");
+    run.addLine("\"K=DOT\"");
+    run.setPathStem(stem);
+    ASSERT_EQ(run.start(), SearchRun::State::Running);
+    gate->waitUntilHeld(threads);
+    run.stop();
+    for (int i = threads; i < run.lineCount(); ++i) EXPECT_FALSE(run.worker(i)->Running()) << "line " << i;
+    gate->open();
+    ASSERT_TRUE(pollUntil(run, [&] { return run.finished(); }));
+    EXPECT_EQ(run.result().Count(), 0);
 }
 
 TEST_F(SearchRunTest, MissingFilesGiveAnEmptyResultAndNoMessage) {

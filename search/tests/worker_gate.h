@@ -25,16 +25,26 @@ public:
         open_ = true;
         changed_.notify_all();
     }
+    // Returns once this many workers wait at the closed gate.
+    void waitUntilHeld(int workers) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_ >= workers; });
+    }
 
 private:
     void pass(const std::string& term) {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return open_ || held_.count(term) == 0; });
+        if (open_ || held_.count(term) == 0) return;
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+        --waiting_;
     }
     std::mutex mutex_;
     std::condition_variable changed_;
     std::set<std::string> held_;
     bool open_ = false;
+    int waiting_ = 0;
 };
 
 // Opens the gate when the scope ends, before a run declared earlier waits for its workers.

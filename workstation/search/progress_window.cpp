@@ -123,7 +123,7 @@ void TMySearchForm::Timer1Timer() {
     accept();
 }
 
-void TMySearchForm::TerminateBitBtnClick() { run_.terminate(); }
+void TMySearchForm::TerminateBitBtnClick() { run_.stop(); }
 
 void TMySearchForm::showHitCounts() {
     for (int i = 0; i < run_.lineCount() && i < ShowStringGrid->rowCount(); ++i) {
