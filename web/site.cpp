@@ -527,9 +527,9 @@ std::string explainedParts(const Context& c, const std::vector<vesko::classifica
 std::string explainedMessages(const Context& c, Text title, const char* kind,
                               const std::vector<vesko::classification::NotationMessage>& messages) {
     if (messages.empty()) return {};
-    std::string html = "<section class=\"" + std::string(kind) + "\"><h2>" + c.t(title) + "</h2><ul lang=\"en\">";
+    std::string html = "<section class=\"" + std::string(kind) + "\"><h2>" + c.t(title) + "</h2><ul>";
     for (const auto& m : messages) {
-        html += "<li>" + std::string(c.t(Text::Column)) + " " + std::to_string(m.column) + ": " + escape(m.message) + "</li>";
+        html += "<li>" + std::string(c.t(Text::Column)) + " " + std::to_string(m.column) + ": " + escape(problemText(c.language, m)) + "</li>";
     }
     return html + "</ul></section>";
 }
@@ -548,7 +548,6 @@ Response explainPage(const Context& c) {
                 escape(number) + "</code></h2>";
         html += explainedParts(c, explained.analysis.parts);
         const auto& a = explained.analysis;
-        if (!a.errors.empty() || !a.warnings.empty()) html += "<p class=\"note\">" + std::string(c.t(Text::AnalyserMessages)) + "</p>";
         html += explainedMessages(c, Text::Errors, "errors", a.errors);
         html += explainedMessages(c, Text::Warnings, "warnings", a.warnings);
         html += "</section>";

@@ -66,7 +66,6 @@ constexpr std::array<Pair, static_cast<std::size_t>(Text::Count_)> kTexts{{
     {"Ошибки", "Errors"},
     {"Предупреждения", "Warnings"},
     {"позиция", "column"},
-    {"Сообщения разбора даются на английском языке.", "The reader's messages are given in English."},
 }};
 
 struct KindPair {
@@ -138,6 +137,38 @@ std::string partKindText(Language language, std::string_view kind) {
         if (kind == k.kind) return language == Language::English ? k.names.english : k.names.russian;
     }
     return std::string(kind);
+}
+
+std::string problemText(Language language, const vesko::classification::NotationMessage& message) {
+    using vesko::classification::NotationProblem;
+    using vesko::classification::PartKind;
+    if (language == Language::English) return message.message;
+    const std::string kind = partKindText(language, vesko::classification::kindName(message.kind));
+    const std::string other = partKindText(language, vesko::classification::kindName(message.other));
+    const std::string& sign = message.sign;
+    switch (message.problem) {
+        case NotationProblem::ClosingWithoutOpening: return "закрывающий знак «" + sign + "» без открывающего";
+        case NotationProblem::ConnectingSignFirst: return kind + " «" + sign + "»: перед ним ничего нет";
+        case NotationProblem::ConnectingSignLast: return kind + " «" + sign + "»: после него ничего нет";
+        case NotationProblem::SignWithNothingAfter: return "знак «" + sign + "»: после него ничего нет";
+        case NotationProblem::UnusualOrder: return "необычный порядок: «" + kind + "» обычно пишут перед «" + other + "»";
+        case NotationProblem::NestedTooDeep:
+            return "скобки вложены глубже " + std::to_string(vesko::classification::kMaxNesting) + " уровней";
+        case NotationProblem::CannotStandInside: return "«" + kind + "» не может стоять внутри «" + other + "»";
+        case NotationProblem::CommaUsed: return "знак «,» в индексах УДК не используется (номера перечисляют через «+»)";
+        case NotationProblem::CharacterNotUsed: return "знак «" + sign + "» в индексах УДК не используется";
+        case NotationProblem::NeverClosed:
+            return (message.kind == PartKind::Time ? "кавычка «" : "скобка «") + sign + "» не закрыта";
+        case NotationProblem::EmptyPart: return message.kind == PartKind::Group ? "пустая группа" : "пустая часть: «" + kind + "»";
+        case NotationProblem::BracketAuxiliaryBeginning:
+            return "определитель в скобках начинается с 0 (форма), = (этническая группа) или цифры от 1 до 9 (место)";
+        case NotationProblem::MainAfterLanguage: return "основной номер после определителя языка пишут через «:»";
+        case NotationProblem::MainAfterMain: return "между основными номерами нужен соединительный знак (+ / : ::)";
+        case NotationProblem::NeedsMainBefore: return "перед частью «" + kind + "» нужен основной номер";
+        case NotationProblem::TooLong:
+            return "индекс длиннее " + std::to_string(vesko::classification::kMaxNumberLength) + " знаков";
+    }
+    return message.message;
 }
 
 }  // namespace veskoweb

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "classification/notation_analysis.h"
+
 namespace veskoweb {
 
 enum class Language { Russian, English };
@@ -62,7 +64,6 @@ enum class Text {
     Errors,
     Warnings,
     Column,
-    AnalyserMessages,
     Count_,  // the number of texts
 };
 
@@ -74,5 +75,8 @@ const char* languageCode(Language language);
 // The name of a part of a compound number by its kind ("main", "place", ... as the
 // analyser names it); the kind itself when it is not one of the analyser's.
 std::string partKindText(Language language, std::string_view kind);
+// An error or a warning of the number's reading, worded in the language (the analyser's
+// own words in English).
+std::string problemText(Language language, const vesko::classification::NotationMessage& message);
 
 }  // namespace veskoweb

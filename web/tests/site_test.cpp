@@ -254,6 +254,10 @@ TEST(Site, ACompoundNumberIsReadIntoItsParts) {
     EXPECT_EQ(broken.at("parts").at(0).at("class"), "53");
     const Response brokenPage = get("/explain?n=53%28470&lang=en");
     EXPECT_NE(brokenPage.body.find("class=\"errors\""), std::string::npos);
+    EXPECT_NE(brokenPage.body.find("is never closed"), std::string::npos);
+    // The Russian page words the same error in Russian.
+    const Response brokenRussian = get("/explain?n=53%28470&lang=ru");
+    EXPECT_NE(brokenRussian.body.find("скобка «(» не закрыта"), std::string::npos);
 
     // A number that is no class of its own names the longest class it begins with; one
     // that carries markup is escaped.
