@@ -938,6 +938,13 @@ int main(int argc, char** argv) {
     std::printf("\nthroughput of %d small queries from the dictionary (seed %u), queries per second (the engine "
                 "makes each list of MFNs, the peers count)\n", kMixQueries,
                 kSeed + 36);
+    // One pass of the whole mix by every peer first, untimed: each maps its files in this
+    // process the first time it reads them, and the first row measured would carry those
+    // page faults alone.
+    for (int k = 0; k < 4; ++k) {
+        std::vector<std::int64_t> warming(mix.size(), -1);
+        throughput(static_cast<Peer>(k), 1, mix, 0, mix.size(), warming);
+    }
     for (int threads = 1; threads <= 2; ++threads) {
         // In four slices, the peers' order turning from slice to slice, so that a change
         // of the machine's load falls on all of them alike.
