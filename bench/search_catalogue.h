@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,15 @@ constexpr int kStems = 10000;
 constexpr int kMinWordsPerStem = 20, kMaxWordsPerStem = 40;
 constexpr int kMinTitle = 10, kMaxTitle = 30;
 constexpr std::uint32_t kSeed = 20240614;
+
+// Whether the data built earlier were built as stamp says: the stamp file, written last
+// by a build, holds the text of what it built.
+inline bool builtAs(const std::string& stampFile, const std::string& stamp) {
+    std::ifstream in(stampFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return in && text.str() == stamp;
+}
 
 struct Vocabulary {
     std::vector<std::string> stems;  // by Zipf rank: code page 866 capitals, without "K="

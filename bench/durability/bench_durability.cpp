@@ -48,12 +48,7 @@ std::string stampText() {
     return s.str();
 }
 
-bool dataReady() {
-    std::ifstream in(kStamp);
-    std::stringstream text;
-    text << in.rdbuf();
-    return in && text.str() == stampText();
-}
+bool dataReady() { return search_catalogue::builtAs(kStamp, stampText()); }
 
 void buildData() {
     if (dataReady()) return;

@@ -114,12 +114,7 @@ std::string stampText() {
     return s.str();
 }
 
-bool dataReady() {
-    std::ifstream in(kStamp);
-    std::stringstream text;
-    text << in.rdbuf();
-    return in && text.str() == stampText();
-}
+bool dataReady() { return search_catalogue::builtAs(kStamp, stampText()); }
 
 void fail(const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
