@@ -13,6 +13,7 @@
 #include "message.h"
 #include "mst_layout.h"
 #include "query.h"
+#include "shared_file.h"
 #include "term_reader.h"
 
 namespace vesko {
@@ -36,6 +37,11 @@ struct Space {
     bool postingsRead = false;  // postings of the current term, read on first demand
     bool postingsDamaged = false;
     std::vector<TermPosting> postings;
+    // The reader of the searches, kept while the control file is the one it was opened
+    // on (a rebuild renames a new one into place): opening one costs a dozen calls into
+    // the system, more than a search of a rare term.
+    std::unique_ptr<TermReader> searchTerms;
+    FileIdentity searchTermsIdentity;
 
     void closeMaster() {
         for (int i = 0; i < ISIS_SHELVES; ++i) {
@@ -218,6 +224,7 @@ int32_t IsisSpaIf(int32_t space, const char* path) {
     if (!s) return ISIS_BAD_HANDLE;
     if (!path) return ISIS_BAD_ARGUMENT;
     s->terms.reset();
+    s->searchTerms.reset();
     s->postingsRead = false;
     return guarded(ISIS_NO_MEMORY, [&] {
         s->invertedPath = path;
@@ -405,9 +412,13 @@ int32_t IsisSrcSearch(int32_t space, int32_t slot, const char* query, int32_t* h
     std::memset(header, 0, ISIS_SEARCH_HEADER_SIZE);
     app->lastResult.clear();
     const std::int32_t found = guarded(ISIS_NO_MEMORY, [&] {
-        std::unique_ptr<TermReader> reader = openTerms(s->invertedPath);
-        if (!reader) return ISIS_READ_ERROR;
-        TermReaderSource terms(*reader);
+        FileIdentity identity = fileIdentity(s->invertedPath + ".cnt");
+        if (!s->searchTerms || identity.empty() || identity != s->searchTermsIdentity) {
+            s->searchTerms = openTerms(s->invertedPath);
+            s->searchTermsIdentity = std::move(identity);
+        }
+        if (!s->searchTerms) return ISIS_READ_ERROR;
+        TermReaderSource terms(*s->searchTerms);
         std::string why;
         QueryResult result = runQuery(query, terms, &app->lastResult, &why);
         if (result == QueryResult::Malformed) return ISIS_BAD_QUERY;

@@ -84,6 +84,18 @@ int openShared(const std::string& path, FileAccess access) {
     return actual.empty() ? -1 : ::open(actual.c_str(), flags);
 }
 
+FileIdentity fileIdentity(const std::string& path) {
+    struct stat info;
+    if (::stat(normalizePath(path).c_str(), &info) != 0) {
+        const std::string actual = errno == ENOENT ? findFileIgnoringCase(path) : std::string();
+        if (actual.empty() || ::stat(actual.c_str(), &info) != 0) return {};
+    }
+    return {static_cast<std::int64_t>(info.st_dev), static_cast<std::int64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 std::int64_t readAt(int fd, void* buffer, std::size_t size, std::int64_t offset) {
     if (offset < 0 || strikes()) return -1;
     std::size_t done = 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vesko {
 
@@ -35,6 +36,12 @@ void closeDescriptor(int fd);  // ignores -1
 bool renameDurably(const std::string& from, const std::string& to);
 // Syncs the directory that holds path, so that names created or renamed in it last.
 bool syncDirectoryOf(const std::string& path);
+
+// What tells the file at path (found as openShared finds it) from another renamed there
+// later or changed since: its device, inode, size and times of change and modification.
+// Empty when there is no such file.
+using FileIdentity = std::vector<std::int64_t>;
+FileIdentity fileIdentity(const std::string& path);
 
 // Reads a whole file (found as findFileIgnoringCase does) into *text. False, with *text
 // empty, when it cannot be opened or read.

@@ -71,20 +71,25 @@ void TBitList::setBitOutside(std::int32_t i, bool value) {
     SetBit(i, value);
 }
 
+void TBitList::Reserve(std::int32_t i) {
+    if (i < capacity_ || i == INT32_MAX) return;
+    // Every bit from the size on is clear already, so the store keeps all it has; the
+    // store grows geometrically behind the capacity that the step sets.
+    capacity_ = static_cast<std::int64_t>(step_) * ((i + 1) / step_ + 1);
+    const std::size_t bytes = static_cast<std::size_t>(capacity_ / 8);
+    if (bytes > bits_.capacity()) {  // a larger store, from the spares when one fits
+        std::vector<std::uint8_t> larger = takeStore(std::max(bytes, 2 * bits_.capacity()));
+        larger.assign(bits_.begin(), bits_.end());
+        giveStore(std::move(bits_));
+        bits_.swap(larger);
+    }
+    bits_.resize(bytes, 0);
+}
+
 void TBitList::SetSize(std::int32_t n) {
     if (n < 0) return;
     if (n > capacity_) {
-        // Every bit from the old size on is clear already, so the store keeps all it has;
-        // the store grows geometrically behind the capacity that the step sets.
-        capacity_ = static_cast<std::int64_t>(step_) * (n / step_ + 1);
-        const std::size_t bytes = static_cast<std::size_t>(capacity_ / 8);
-        if (bytes > bits_.capacity()) {  // a larger store, from the spares when one fits
-            std::vector<std::uint8_t> larger = takeStore(std::max(bytes, 2 * bits_.capacity()));
-            larger.assign(bits_.begin(), bits_.end());
-            giveStore(std::move(bits_));
-            bits_.swap(larger);
-        }
-        bits_.resize(bytes, 0);
+        Reserve(n - 1);
     } else if (n < size_) {
         // Clear what is cut away, the rest of n's last byte included.
         const std::size_t keep = static_cast<std::size_t>((static_cast<std::int64_t>(n) + 7) / 8);
@@ -174,6 +179,54 @@ void MfnsToBits(const TIntList& ints, TBitList& bits) {
         const std::int32_t mfn = ints.Get(i);
         if (mfn >= 1) bits.SetBit(mfn - 1, true);
     }
+}
+
+namespace {
+
+// The bytes of bits eight at a time: the 64-bit word at byte k, zeros past the end.
+std::uint64_t wordAt(const std::uint8_t* bytes, std::int32_t k, std::int32_t n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + k, static_cast<std::size_t>(std::min(8, n - k)));
+    return word;
+}
+
+}  // namespace
+
+std::int32_t BitsCount(const TBitList& bits) {
+    const std::uint8_t* bytes = bits.Bytes();
+    const std::int32_t n = bits.ByteCount();
+    std::int32_t count = 0;
+    for (std::int32_t k = 0; k < n; k += 8)
+        if (const std::uint64_t word = wordAt(bytes, k, n)) count += std::popcount(word);  // most words of a rare result are 0
+    return count;
+}
+
+std::vector<std::int32_t> BitsMfnPage(const TBitList& bits, std::int32_t first, std::int32_t count) {
+    std::vector<std::int32_t> mfns;
+    const std::uint8_t* bytes = bits.Bytes();
+    const std::int32_t n = bits.ByteCount();
+    std::int32_t k = 0;
+    // Whole words of bits before the page are counted, not listed.
+    for (std::uint64_t word; k < n; k += 8) {
+        if ((word = wordAt(bytes, k, n)) == 0) continue;
+        const std::int32_t inWord = std::popcount(word);
+        if (first < inWord) break;
+        first -= inWord;
+    }
+    for (; k < n && static_cast<std::int32_t>(mfns.size()) < count; k += 8) {
+        if (wordAt(bytes, k, n) == 0) continue;
+        for (std::int32_t b = k; b < std::min(k + 8, n); ++b) {
+            for (unsigned byte = bytes[b]; byte != 0 && static_cast<std::int32_t>(mfns.size()) < count;) {
+                const int j = std::countl_zero(static_cast<std::uint8_t>(byte));
+                byte &= ~(0x80u >> j);
+                if (first > 0)
+                    --first;
+                else
+                    mfns.push_back(8 * b + j + 1);
+            }
+        }
+    }
+    return mfns;
 }
 
 }  // namespace veskoudc

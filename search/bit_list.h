@@ -46,6 +46,10 @@ public:
     // n > Capacity(): the capacity becomes step x (n / step + 1), the bits kept. n < Size():
     // the bits from n on are cleared. The size becomes n either way (n < 0 does nothing).
     void SetSize(std::int32_t n);
+    // Makes the store hold bit i (0 <= i < INT32_MAX), its bits and the size unchanged:
+    // a caller setting many bits may then write them through Bytes() and raise the size
+    // to the highest one with SetBit, without a check of the store for every bit.
+    void Reserve(std::int32_t i);
     // SetSize(other.Size()), then the other list's bits.
     void Assign(const TBitList& other);
     // The two lists trade their bits, sizes and steps (nothing is copied).
@@ -85,5 +89,10 @@ void BitsAndNot(TBitList& a, TBitList& b);
 void BitsToMfns(const TBitList& bits, TIntList& ints);
 // bits becomes the set of the MFNs in ints (items below 1 are passed over).
 void MfnsToBits(const TIntList& ints, TBitList& bits);
+// The number of set bits.
+std::int32_t BitsCount(const TBitList& bits);
+// The MFNs of at most count set bits, ascending, from the set bit numbered first (from
+// 0) on: a page of a result without listing the MFNs before it.
+std::vector<std::int32_t> BitsMfnPage(const TBitList& bits, std::int32_t first, std::int32_t count);
 
 }  // namespace veskoudc

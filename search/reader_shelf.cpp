@@ -1,9 +1,8 @@
 #include "search/reader_shelf.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "shared_file.h"
 #include "term_reader.h"
 
 namespace veskoudc {
@@ -13,14 +12,7 @@ namespace {
 // The control file's: a rebuild renames the six new files over the old ones, the .cnt
 // file last (under the lock that readers open under), so a new .cnt file means new files.
 // Empty when it is missing: such a database keeps no shelf.
-ReaderShelf::Identity identityOf(const std::string& pathStem) {
-    struct stat info;
-    if (::stat((pathStem + ".cnt").c_str(), &info) != 0) return {};
-    return {static_cast<std::int64_t>(info.st_dev), static_cast<std::int64_t>(info.st_ino),
-            static_cast<std::int64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
-            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
+ReaderShelf::Identity identityOf(const std::string& pathStem) { return vesko::fileIdentity(pathStem + ".cnt"); }
 
 // The shelves kept, the most recently asked for last.
 std::mutex shelvesMutex;

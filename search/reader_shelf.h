@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "shared_file.h"
+
 namespace vesko {
 class TermReader;
 }
@@ -54,7 +56,7 @@ public:
     int readersOpened();
 
     // What of() compares: the control file's device, inode, size and times of change.
-    using Identity = std::vector<std::int64_t>;
+    using Identity = vesko::FileIdentity;
     explicit ReaderShelf(std::string pathStem, Identity identity)
         : pathStem_(std::move(pathStem)), identity_(std::move(identity)) {}
     ~ReaderShelf();

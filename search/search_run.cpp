@@ -1,5 +1,6 @@
 #include "search/search_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "codepage.h"
@@ -66,6 +67,7 @@ SearchRun::State SearchRun::start() {
     ranHere_ = false;
     if (!result_) result_ = &ownResult_;
     result_->Clear();
+    countedBits_.reset();
     accumulated_ = std::make_unique<TBitList>(bitStep_);
     if (lines_.empty()) {
         finish();
@@ -247,12 +249,26 @@ void SearchRun::combineAndNot() {
 // (the lines it then let read nothing have nothing to take away from line 0 of AND NOT).
 void SearchRun::finish() {
     if (mfnLimit_ == 0 || (plan_ && plan_->resultEmpty())) accumulated_->SetSize(0);
-    BitsToMfns(*accumulated_, *result_);
+    if (countOnly_)
+        countedBits_ = std::move(accumulated_);
+    else
+        BitsToMfns(*accumulated_, *result_);
     for (Line& line : lines_) line.worker.reset();
     linesProbed_ = plan_ ? plan_->linesProbed() : 0;
     plan_.reset();
     accumulated_.reset();
     finished_ = true;
+}
+
+std::int32_t SearchRun::resultCount() const { return countedBits_ ? BitsCount(*countedBits_) : result().Count(); }
+
+std::vector<std::int32_t> SearchRun::resultPage(std::int32_t first, std::int32_t count) const {
+    if (countedBits_) return BitsMfnPage(*countedBits_, first, count);
+    std::vector<std::int32_t> page;
+    const TIntList& listed = result();
+    for (std::int32_t i = std::max(first, 0); i < listed.Count() && static_cast<std::int32_t>(page.size()) < count; ++i)
+        page.push_back(listed.Get(i));
+    return page;
 }
 
 // A worker no thread has begun yet is run here rather than waited for: this thread would

@@ -83,6 +83,9 @@ public:
     // Emptied by start() and filled when the run finishes (not owned). Without one the
     // run fills a list of its own.
     void setResultList(TIntList* result) { result_ = result; }
+    // For a caller that wants only the result's count and a page of it (a web page of
+    // hits): the run keeps its combined bits and lists no MFN, so result() stays empty.
+    void setCountOnly(bool countOnly) { countOnly_ = countOnly; }
     // Given to every worker (see TTrmMfnThread::StartHook).
     void setStartHook(TTrmMfnThread::StartHook hook) { hook_ = std::move(hook); }
     // Planned (the default) or plain reading of AND and AND NOT; OR is always plain.
@@ -127,6 +130,10 @@ public:
     // The lines of a planned run that read only the candidates' postings (once finished).
     int linesProbed() const { return linesProbed_; }
     const TIntList& result() const { return result_ ? *result_ : ownResult_; }
+    // Once finished, listed or counted only: the number of MFNs in the result, and at
+    // most count of them, ascending, from the one numbered first (from 0) on.
+    std::int32_t resultCount() const;
+    std::vector<std::int32_t> resultPage(std::int32_t first, std::int32_t count) const;
 
 private:
     struct Line {
@@ -148,6 +155,8 @@ private:
     std::int32_t bitStep_ = kBitStep;
     TIntList* result_ = nullptr;
     TIntList ownResult_;
+    bool countOnly_ = false;
+    std::unique_ptr<TBitList> countedBits_;  // the result of a count-only run
     TTrmMfnThread::StartHook hook_;
     Evaluation evaluation_ = Evaluation::Planned;
     Placement placement_ = Placement::Chosen;

@@ -206,6 +206,11 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
             const std::int32_t count = upTo == 0 ? 0 : reader.nextPostingRun(&run);
             if (count == 0) return;
             bool pastLimit = false;
+            // The bits are set straight in the store, made to hold them first; the size
+            // is raised once a run, to the highest MFN marked.
+            std::uint8_t* store = bits.Bytes();
+            std::int64_t room = bits.Capacity();
+            std::int32_t highest = 0;
             for (const unsigned char* end = run + count * vesko::TermReader::kPostingBytes; run < end;
                  run += vesko::TermReader::kPostingBytes) {
                 const std::int32_t mfn = vesko::TermReader::mfnOf(run);
@@ -213,11 +218,18 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
                     pastLimit = true;
                     break;
                 }
-                if (anyField || inScope(line, vesko::TermReader::tagOf(run))) {
-                    bits.SetBit(mfn - 1, true);
-                    if (marked < INT32_MAX) ++marked;
+                if (mfn < 1 || !(anyField || inScope(line, vesko::TermReader::tagOf(run)))) continue;
+                const std::int32_t bit = mfn - 1;
+                if (bit >= room) {
+                    bits.Reserve(bit);
+                    store = bits.Bytes();
+                    room = bits.Capacity();
                 }
+                store[bit >> 3] |= static_cast<std::uint8_t>(0x80u >> (bit & 7));
+                highest = std::max(highest, mfn);
+                if (marked < INT32_MAX) ++marked;
             }
+            if (highest > bits.Size()) bits.SetBit(highest - 1, true);
             afterRun(marked);
             if (pastLimit) return;
         }

@@ -441,7 +441,7 @@ std::optional<std::vector<ClassItem>> Catalogue::ancestors(const std::string& no
 SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::size_t offset, std::size_t limit,
                                 const std::function<bool()>& stillWanted, SearchBounds bounds) {
     SearchOutcome outcome;
-    std::vector<int32_t> mfns;
+    std::vector<int32_t> page;  // the MFNs of the hits shown
     if (type == SearchType::Query) {
         // The query language of the database library: one call, bounded by the caller's
         // limits on the query's length.
@@ -457,11 +457,17 @@ SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::s
             outcome.status = SearchOutcome::Status::Malformed;
             return outcome;
         }
-        mfns.resize(static_cast<std::size_t>(found));
-        if (found > 0) IsisSrcMfnMap(state_->databases.application, 0, 0, 1, found, mfns.data());
+        outcome.total = static_cast<std::size_t>(found);
+        if (offset < outcome.total) {
+            const std::size_t shown = std::min(limit, outcome.total - offset);
+            page.resize(shown);
+            IsisSrcMfnMap(state_->databases.application, 0, 0, static_cast<int32_t>(offset + 1),
+                          static_cast<int32_t>(offset + shown), page.data());
+        }
     } else {
         // The search window's query of one search type: one row a word, joined by AND.
         veskoudc::SearchRun run;
+        run.setCountOnly(true);  // the count and one page are shown, not every hit
         {
             std::lock_guard lock(coreLock_);
             veskoudc::QueryInput input;
@@ -526,14 +532,13 @@ SearchOutcome Catalogue::search(const std::string& text, SearchType type, std::s
             outcome.status = SearchOutcome::Status::Stopped;
             return outcome;
         }
-        const veskoudc::TIntList& result = run.result();
-        mfns.assign(result.Items(), result.Items() + result.Count());
+        outcome.total = static_cast<std::size_t>(run.resultCount());
+        if (offset < outcome.total) page = run.resultPage(static_cast<int32_t>(offset), static_cast<int32_t>(limit));
     }
-    outcome.total = mfns.size();
     std::lock_guard lock(coreLock_);
     const ClassificationReader r = state_->reader();
-    for (std::size_t i = offset; i < mfns.size() && i < offset + limit; ++i) {
-        if (!r.readRecord(ClassificationReader::RecordShelf, mfns[i])) continue;
+    for (const int32_t mfn : page) {
+        if (!r.readRecord(ClassificationReader::RecordShelf, mfn)) continue;
         const std::string notation = r.notation(ClassificationReader::RecordShelf);
         outcome.hits.push_back(state_->itemOnShelf(r, notation));
     }

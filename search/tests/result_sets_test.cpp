@@ -193,5 +193,40 @@ TEST(SetOperations, MfnsToBitsAndBackSortAndDropRepeats) {
     EXPECT_EQ(mfnsOf(wide), (std::vector<std::int32_t>{1, 500000, 1000000}));
 }
 
+// The count and a page of a result read from its bits, against listing them all: pages
+// that begin and end inside a byte, across whole words of clear bits, and past the end.
+TEST(SetOperations, CountAndPagesOfSetBits) {
+    const std::vector<std::int32_t> mfns = {1, 2, 8, 9, 64, 65, 66, 200, 777, 778, 100000, 999999};
+    TBitList bits(1000);
+    MfnsToBits(listOf(mfns), bits);
+    EXPECT_EQ(BitsCount(bits), static_cast<std::int32_t>(mfns.size()));
+    for (std::int32_t first = 0; first <= static_cast<std::int32_t>(mfns.size()) + 1; ++first) {
+        for (std::int32_t count : {0, 1, 3, 50}) {
+            SCOPED_TRACE(testing::Message() << "first " << first << ", count " << count);
+            std::vector<std::int32_t> expected;
+            for (std::size_t i = static_cast<std::size_t>(first); i < mfns.size() && expected.size() < static_cast<std::size_t>(count); ++i)
+                expected.push_back(mfns[i]);
+            EXPECT_EQ(BitsMfnPage(bits, first, count), expected);
+        }
+    }
+    TBitList none(1000);
+    EXPECT_EQ(BitsCount(none), 0);
+    EXPECT_TRUE(BitsMfnPage(none, 0, 10).empty());
+}
+
+// A store made ready to hold a bit keeps the size and the bits it had.
+TEST(BitList, ReserveGrowsTheStoreOnly) {
+    TBitList bits(16);
+    bits.SetBit(5, true);
+    bits.Reserve(1000);
+    EXPECT_EQ(bits.Size(), 6);
+    EXPECT_GT(bits.Capacity(), 1000);
+    EXPECT_EQ(mfnsOf(bits), (std::vector<std::int32_t>{6}));
+    bits.Bytes()[999 / 8] |= 0x80u >> (999 % 8);
+    bits.SetBit(999, true);
+    EXPECT_EQ(bits.Size(), 1000);
+    EXPECT_EQ(mfnsOf(bits), (std::vector<std::int32_t>{6, 1000}));
+}
+
 }  // namespace
 }  // namespace veskoudc

@@ -613,6 +613,23 @@ TEST_P(PlannedRunTest, FindsWhatThePlainScanFinds) {
             EXPECT_EQ(run.ranHere(), ways[way].second == SearchRun::Placement::Here);
             EXPECT_EQ(itemsOf(run.result()), row.result);
             EXPECT_EQ(run.linesProbed(), way == 0 ? 0 : row.probed);
+
+            // Counted only, as a page of hits wants it: the same count and pages.
+            SearchRun counted;
+            for (const std::string& line : row.lines) counted.addLine(line, line == "#1" ? &earlier : nullptr);
+            counted.setPathStem(stem);
+            counted.setOperator(row.op);
+            counted.setBitStep(16);
+            counted.setEvaluation(ways[way].first);
+            counted.setPlacement(ways[way].second);
+            counted.setCountOnly(true);
+            ASSERT_TRUE(runToEnd(counted));
+            EXPECT_EQ(counted.result().Count(), 0);
+            EXPECT_EQ(counted.resultCount(), static_cast<std::int32_t>(row.result.size()));
+            EXPECT_EQ(counted.resultPage(0, 100000), row.result);
+            const Mfns tail(row.result.begin() + std::min<std::size_t>(row.result.size(), 2), row.result.end());
+            EXPECT_EQ(counted.resultPage(2, 100000), tail);
+            EXPECT_EQ(run.resultPage(2, 100000), tail);
         }
     }
     EXPECT_TRUE(messages.messages().empty());
