@@ -210,15 +210,9 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
             // is raised once a run, to the highest MFN marked.
             std::uint8_t* store = bits.Bytes();
             std::int64_t room = bits.Capacity();
-            std::int32_t highest = 0;
-            for (const unsigned char* end = run + count * vesko::TermReader::kPostingBytes; run < end;
-                 run += vesko::TermReader::kPostingBytes) {
-                const std::int32_t mfn = vesko::TermReader::mfnOf(run);
-                if (upTo > 0 && mfn > upTo) {  // postings come in ascending MFN order
-                    pastLimit = true;
-                    break;
-                }
-                if (mfn < 1 || !(anyField || inScope(line, vesko::TermReader::tagOf(run)))) continue;
+            std::int32_t highest = 0, markedInRun = 0;
+            auto mark = [&](std::int32_t mfn) {
+                if (mfn < 1) return;
                 const std::int32_t bit = mfn - 1;
                 if (bit >= room) {
                     bits.Reserve(bit);
@@ -227,9 +221,24 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
                 }
                 store[bit >> 3] |= static_cast<std::uint8_t>(0x80u >> (bit & 7));
                 highest = std::max(highest, mfn);
-                if (marked < INT32_MAX) ++marked;
+                ++markedInRun;
+            };
+            const unsigned char* const end = run + count * vesko::TermReader::kPostingBytes;
+            if (anyField && upTo < 0) {
+                // The common case: every posting marked, nothing asked of each but its MFN.
+                for (; run < end; run += vesko::TermReader::kPostingBytes) mark(vesko::TermReader::mfnOf(run));
+            } else {
+                for (; run < end; run += vesko::TermReader::kPostingBytes) {
+                    const std::int32_t mfn = vesko::TermReader::mfnOf(run);
+                    if (upTo > 0 && mfn > upTo) {  // postings come in ascending MFN order
+                        pastLimit = true;
+                        break;
+                    }
+                    if (anyField || inScope(line, vesko::TermReader::tagOf(run))) mark(mfn);
+                }
             }
             if (highest > bits.Size()) bits.SetBit(highest - 1, true);
+            marked = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, std::int64_t{marked} + markedInRun));
             afterRun(marked);
             if (pastLimit) return;
         }
