@@ -137,18 +137,29 @@ private:
 struct Server::Impl {
     Impl(Catalogue& c, ServerOptions o) : catalogue(c), options(std::move(o)), io(options.workers), acceptor(io), signals(io) {}
 
+    // Every connection waiting is taken at once, not one per turn of the io_context: a
+    // turn may come only after every request in line has been answered, and a burst of
+    // new clients would then wait for one turn each.
     void accept() {
         acceptor.async_accept(net::make_strand(io), [this](error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted) return;
-            if (!ec) {
-                // An answer goes out as soon as it is written, not held back for the
-                // client's acknowledgement of the one before it.
-                error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<Session>(std::move(socket), catalogue, options)->start();
+            if (!ec) startSession(std::move(socket));
+            for (;;) {
+                error_code more;
+                tcp::socket next = acceptor.accept(net::make_strand(io), more);
+                if (more) break;  // would_block: none waits now
+                startSession(std::move(next));
             }
             accept();
         });
+    }
+
+    void startSession(tcp::socket socket) {
+        // An answer goes out as soon as it is written, not held back for the client's
+        // acknowledgement of the one before it.
+        error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<Session>(std::move(socket), catalogue, options)->start();
     }
 
     Catalogue& catalogue;
@@ -172,7 +183,8 @@ bool Server::listen(std::string* why) {
     const tcp::endpoint endpoint(address, impl_->options.port);
     tcp::acceptor& acceptor = impl_->acceptor;
     if (acceptor.open(endpoint.protocol(), ec) || acceptor.set_option(net::socket_base::reuse_address(true), ec) ||
-        acceptor.bind(endpoint, ec) || acceptor.listen(net::socket_base::max_listen_connections, ec)) {
+        acceptor.bind(endpoint, ec) || acceptor.listen(net::socket_base::max_listen_connections, ec) ||
+        acceptor.non_blocking(true, ec)) {
         *why = "cannot listen on " + impl_->options.address + ":" + std::to_string(impl_->options.port) + ": " + ec.message();
         return false;
     }
