@@ -190,6 +190,47 @@ protected:
     std::int64_t doneBefore_ = 0, published_ = 0;
 };
 
+// Sorts out, in one pass over items that mostly come in ascending order, those that
+// break it: an item stays in order when it is above the last one that stayed and not
+// above the one after it (so that an item placed far off breaks the order alone, and
+// the rest stays in order around it). The items that stay ascend.
+template <class Item>
+class OrderBreaks {
+public:
+    using Less = bool (*)(const Item&, const Item&);
+    explicit OrderBreaks(Less less) : less_(less) {}
+
+    // Takes the next item; true, with *broken, when the one before it breaks the order.
+    bool add(const Item& item, Item* broken) {
+        const bool breaks = settle(&item, broken);
+        pending_ = item;
+        havePending_ = true;
+        return breaks;
+    }
+    // After the last item: true, with *broken, when that one breaks the order.
+    bool finish(Item* broken) {
+        const bool breaks = settle(nullptr, broken);
+        havePending_ = false;
+        return breaks;
+    }
+
+private:
+    bool settle(const Item* next, Item* broken) {
+        if (!havePending_) return false;
+        if ((!haveLast_ || less_(last_, pending_)) && (!next || !less_(*next, pending_))) {
+            last_ = pending_;
+            haveLast_ = true;
+            return false;
+        }
+        *broken = pending_;
+        return true;
+    }
+
+    Less less_;
+    Item pending_{}, last_{};
+    bool havePending_ = false, haveLast_ = false;
+};
+
 // The master file and its cross-reference file.
 class MasterFileCheck : public CheckPart {
 public:
@@ -224,7 +265,9 @@ private:
     static std::int64_t addressed(std::int32_t pointer) {
         return pointer == INT32_MIN ? -1 : recordPosition(pointer < 0 ? -pointer : pointer);
     }
-    bool holdsRecordAt(std::int64_t position) const { return position >= kControlSize && position <= mstSize_ - kLeaderSize; }
+    bool holdsRecordAt(std::int64_t position) const {
+        return position >= kControlSize && position <= mstSize_ - kLeaderSize;
+    }
 
     template <class Visit>
     bool forEachPointer(ForwardReader& xrf, Visit visit);
@@ -237,7 +280,7 @@ private:
     SharedFile mst_, xrf_;
     std::int64_t mstSize_ = 0, xrfSize_ = 0;
     std::int32_t nextMfn_ = 1;
-    std::int64_t pointersWalked_ = 0;  // MFNs 1 to this have a pointer in the file's blocks
+    std::int64_t pointersWalked_ = 0;  // the MFNs walked are 1 to this (the rest never got a pointer)
     // Per MFN from 1, of the pointers walked: it is 0; it breaks the order of places.
     std::vector<bool> neverWritten_, outOfPlace_;
     std::vector<Reached> setAside_;  // those out of place, to be merged in by place
@@ -320,19 +363,12 @@ bool MasterFileCheck::readCrossReference(std::string* error) {
     neverWritten_.assign(static_cast<std::size_t>(pointersWalked_), false);
     outOfPlace_.assign(static_cast<std::size_t>(pointersWalked_), false);
     // Records lie in the master file in the order of their MFNs as an import appends
-    // them; a record written anew lies at the end. A pointer is taken in order when its
-    // place is above the last one taken and not above the next one's; the others are
-    // set aside (one record written anew sets aside only itself).
-    Reached pending{0, 0, false};  // mfn 0: none
-    std::int64_t lastInOrder = 0;
-    auto settle = [&](std::int64_t nextPosition) {
-        if (pending.mfn == 0) return;
-        if (pending.position >= lastInOrder && pending.position <= nextPosition) {
-            lastInOrder = pending.position;
-        } else {
-            outOfPlace_[static_cast<std::size_t>(pending.mfn - 1)] = true;
-            setAside_.push_back(pending);
-        }
+    // them; a record written anew lies at the end, and breaks that order alone.
+    OrderBreaks<Reached> breaks(byPlace);
+    Reached broken{};
+    auto setAside = [&] {
+        outOfPlace_[static_cast<std::size_t>(broken.mfn - 1)] = true;
+        setAside_.push_back(broken);
     };
     ForwardReader xrf(xrf_.descriptor(), xrfSize_);
     reading_ = &xrf;
@@ -354,15 +390,14 @@ bool MasterFileCheck::readCrossReference(std::string* error) {
                       ", outside the records of the master file (" + std::to_string(mstSize_) + " bytes)");
             return true;
         }
-        settle(position);
-        pending = Reached{position, mfn, pointer < 0};
+        if (breaks.add(Reached{position, mfn, pointer < 0}, &broken)) setAside();
         return true;
     });
     if (!read) {
         *error = "cannot read " + path_ + ".xrf";
         return false;
     }
-    settle(INT64_MAX);
+    if (breaks.finish(&broken)) setAside();
     finishReading();
     return true;
 }
@@ -515,47 +550,6 @@ bool MasterFileCheck::loadDefinition(std::string* error) {
     builder_ = std::make_unique<InvertedFileBuilder>();
     return true;
 }
-
-// Sorts out, in one pass over items that mostly come in ascending order, those that
-// break it: an item stays in order when it is above the last one that stayed and not
-// above the one after it (so that an item placed far off breaks the order alone, and
-// the rest stays in order around it). The items that stay ascend.
-template <class Item>
-class OrderBreaks {
-public:
-    using Less = bool (*)(const Item&, const Item&);
-    explicit OrderBreaks(Less less) : less_(less) {}
-
-    // Takes the next item; true, with *broken, when the one before it breaks the order.
-    bool add(const Item& item, Item* broken) {
-        const bool breaks = settle(&item, broken);
-        pending_ = item;
-        havePending_ = true;
-        return breaks;
-    }
-    // After the last item: true, with *broken, when that one breaks the order.
-    bool finish(Item* broken) {
-        const bool breaks = settle(nullptr, broken);
-        havePending_ = false;
-        return breaks;
-    }
-
-private:
-    bool settle(const Item* next, Item* broken) {
-        if (!havePending_) return false;
-        if ((!haveLast_ || less_(last_, pending_)) && (!next || !less_(*next, pending_))) {
-            last_ = pending_;
-            haveLast_ = true;
-            return false;
-        }
-        *broken = pending_;
-        return true;
-    }
-
-    Less less_;
-    Item pending_{}, last_{};
-    bool havePending_ = false, haveLast_ = false;
-};
 
 // A tree's node and leaf files whole, what its control record says, and the leaves that
 // hold its terms.
