@@ -194,11 +194,9 @@ protected:
 // break it: an item stays in order when it is above the last one that stayed and not
 // above the one after it (so that an item placed far off breaks the order alone, and
 // the rest stays in order around it). The items that stay ascend.
-template <class Item>
+template <class Item, bool (*less)(const Item&, const Item&)>
 class OrderBreaks {
 public:
-    using Less = bool (*)(const Item&, const Item&);
-    explicit OrderBreaks(Less less) : less_(less) {}
 
     // Takes the next item; true, with *broken, when the one before it breaks the order.
     bool add(const Item& item, Item* broken) {
@@ -217,7 +215,7 @@ public:
 private:
     bool settle(const Item* next, Item* broken) {
         if (!havePending_) return false;
-        if ((!haveLast_ || less_(last_, pending_)) && (!next || !less_(*next, pending_))) {
+        if ((!haveLast_ || less(last_, pending_)) && (!next || !less(*next, pending_))) {
             last_ = pending_;
             haveLast_ = true;
             return false;
@@ -226,7 +224,6 @@ private:
         return true;
     }
 
-    Less less_;
     Item pending_{}, last_{};
     bool havePending_ = false, haveLast_ = false;
 };
@@ -364,7 +361,7 @@ bool MasterFileCheck::readCrossReference(std::string* error) {
     outOfPlace_.assign(static_cast<std::size_t>(pointersWalked_), false);
     // Records lie in the master file in the order of their MFNs as an import appends
     // them; a record written anew lies at the end, and breaks that order alone.
-    OrderBreaks<Reached> breaks(byPlace);
+    OrderBreaks<Reached, byPlace> breaks;
     Reached broken{};
     auto setAside = [&] {
         outOfPlace_[static_cast<std::size_t>(broken.mfn - 1)] = true;
@@ -895,7 +892,7 @@ bool InvertedFileCheck::checkPostings(const TreeImage (&trees)[2], std::string* 
     std::vector<TermRef> aside;
     if (!trees[0].placesAscend || !trees[1].placesAscend) {
         outOfPlace.assign(static_cast<std::size_t>(termCount_), false);
-        OrderBreaks<TermRef> breaks(placeLess);
+        OrderBreaks<TermRef, placeLess> breaks;
         TermWalk walk(trees);
         TermRef t, broken;
         auto setAside = [&] {
