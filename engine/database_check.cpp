@@ -1,6 +1,14 @@
-// The checker: one pass over the cross-reference file, one over the master file in the
-// order of the records' places, then the inverted file's control record, its two trees
-// read whole, and one pass over the postings in the order of the terms' places.
+// The checker, in two parts that run at once, each on a thread of its own: the master
+// file's part makes one pass over the cross-reference file, then one over the master file
+// in the order of the records' places (with a second pass over the cross-reference file
+// beside it); the inverted file's part reads the control record, the two trees whole,
+// and makes one pass over the postings in the order of the terms' places. Each part keeps
+// what it finds apart, and the report lists the master file's findings first, then the
+// inverted file's, then those of the deep comparison, as if the parts had run in turn.
+//
+// Both walks in place order keep little state: the pointers (or terms) are visited in
+// the order their files hold them, which is the order of places as far as the writers
+// laid them out; only those that break this order are set aside, sorted, and merged in.
 //
 // The kinds of fault, by file:
 //   .mst  control-record   the file is shorter than its control record
@@ -29,9 +37,15 @@
 #include "database_check.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include "codepage.h"
 #include "index_definition.h"
@@ -70,58 +84,97 @@ std::int64_t segmentEnd(std::int64_t first, std::int64_t count) {
     return blockEnd + (blocks - 1) * kPostingsBlockSize + kBlockLeadSize + (rest - (blocks - 1) * kPerBlock) * kPostingSize;
 }
 
+// A posting's 8 bytes as one number, most significant first: postings ascend as these do.
+std::uint64_t postingValue(const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
 std::string postingText(std::uint64_t packed) {
     return "MFN " + std::to_string(packed >> 40) + " tag " + std::to_string((packed >> 24) & 0xFFFF) + " occurrence " +
            std::to_string((packed >> 16) & 0xFF) + " word " + std::to_string(packed & 0xFFFF);
 }
 
-// A term as a leaf holds it, and where its postings begin.
-struct TermEntry {
-    std::string term;  // without the padding blanks
-    int tree;
-    std::int64_t leafOffset;  // the entry's byte in the leaf file
-    std::int64_t block, position;
-    std::vector<std::uint64_t> postings;  // deep checking only
-};
-
-struct TreeImage {
-    int number = 0, width = 0, order = 0, nodeSize = 0, leafSize = 0;
-    std::int32_t root = 0;
-    std::string nodes, leaves;  // the files whole
-    const char* nodeExtension = "";
-    const char* leafExtension = "";
-
-    std::int64_t nodeCount() const { return static_cast<std::int64_t>(nodes.size()) / nodeSize; }
-    std::int64_t leafCount() const { return static_cast<std::int64_t>(leaves.size()) / leafSize; }
-    const unsigned char* node(std::int64_t n) const {
-        return reinterpret_cast<const unsigned char*>(nodes.data()) + (n - 1) * nodeSize;
-    }
-    const unsigned char* leaf(std::int64_t n) const {
-        return reinterpret_cast<const unsigned char*>(leaves.data()) + (n - 1) * leafSize;
-    }
-};
-
-class Checker {
+// How far the check has come over both parts: each part publishes the bytes it has read,
+// and the one that passes the next step calls the caller's function, one at a time.
+class Progress {
 public:
-    Checker(const std::string& path, const CheckOptions& options, CheckReport* report)
-        : path_(path), options_(options), report_(report) {}
-
-    bool run(std::string* error);
+    explicit Progress(const std::function<void(std::int64_t, std::int64_t)>& report) : report_(report) {}
+    void setTotal(std::int64_t total) { total_ = total; }
+    void publish(int part, std::int64_t done) {
+        if (!report_) return;
+        done_[part].store(done, std::memory_order_relaxed);
+        if (sum() < next_.load(std::memory_order_relaxed) && sum() != total_) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::int64_t now = sum();
+        if (now < next_.load(std::memory_order_relaxed) && now != total_) return;  // the other part has told it
+        report_(std::min(now, total_), total_);
+        next_.store(now + std::max<std::int64_t>(1, total_ / 200), std::memory_order_relaxed);
+    }
 
 private:
+    std::int64_t sum() const { return done_[0].load(std::memory_order_relaxed) + done_[1].load(std::memory_order_relaxed); }
+
+    const std::function<void(std::int64_t, std::int64_t)>& report_;
+    std::int64_t total_ = 0;
+    std::atomic<std::int64_t> done_[2] = {0, 0};
+    std::atomic<std::int64_t> next_{0};
+    std::mutex mutex_;
+};
+
+// What a part of the check finds: its faults (the first ones listed, all counted), its
+// notes and its counts.
+struct Findings {
+    std::vector<CheckFault> faults;
+    std::vector<std::string> notes;
+    CheckCounts counts;
+
+    void fault(std::size_t limit, const char* kind, const char* file, std::int64_t offset, std::int32_t mfn,
+               const std::string& term, const std::string& message) {
+        ++counts.faults;
+        if (faults.size() < limit) faults.push_back(CheckFault{kind, file, offset, mfn, term, message});
+    }
+    // Adds these findings to the report after those already there.
+    void addTo(CheckReport* report, std::size_t limit) const {
+        for (const CheckFault& f : faults)
+            if (report->faults.size() < limit) report->faults.push_back(f);
+        report->notes.insert(report->notes.end(), notes.begin(), notes.end());
+        CheckCounts& c = report->counts;
+        c.records += counts.records;
+        c.active += counts.active;
+        c.logicallyDeleted += counts.logicallyDeleted;
+        c.physicallyDeleted += counts.physicallyDeleted;
+        c.neverWritten += counts.neverWritten;
+        c.unreachableRecords += counts.unreachableRecords;
+        c.unreachableBytes += counts.unreachableBytes;
+        c.terms += counts.terms;
+        c.postings += counts.postings;
+        c.faults += counts.faults;
+    }
+};
+
+// What the two parts share: where the database is, the options, the progress; and what
+// each finds.
+class CheckPart {
+public:
+    Findings found;
+
+protected:
+    CheckPart(const std::string& path, const CheckOptions& options, Progress* progress, int part)
+        : path_(path), options_(options), progress_(progress), part_(part) {}
+
     void fault(const char* kind, const char* file, std::int64_t offset, std::int32_t mfn, const std::string& term,
                const std::string& message) {
-        ++report_->counts.faults;
-        if (report_->faults.size() < options_.faultLimit)
-            report_->faults.push_back(CheckFault{kind, file, offset, mfn, term, message});
+        found.fault(options_.faultLimit, kind, file, offset, mfn, term, message);
     }
+    // Publishes the bytes read so far when they have grown (a window at a time).
     void progress() {
-        if (!options_.progress) return;
-        std::int64_t done = doneBefore_ + (reading_ ? reading_->bytesRead() : 0);
-        if (done >= nextProgress_ || done == totalBytes_) {
-            options_.progress(std::min(done, totalBytes_), totalBytes_);
-            nextProgress_ = done + std::max<std::int64_t>(1, totalBytes_ / 200);
-        }
+        const std::int64_t done = doneBefore_ + (reading_ ? reading_->bytesRead() : 0);
+        if (done == published_) return;
+        published_ = done;
+        progress_->publish(part_, done);
     }
     void finishReading() {
         if (reading_) doneBefore_ += reading_->fileSize();
@@ -129,51 +182,113 @@ private:
         progress();
     }
 
-    bool readCrossReference(std::string* error);
-    bool readMasterFile(std::string* error);
-    void checkRecord(std::int64_t position, std::int32_t mfn, bool deleted, std::int64_t* coveredTo);
-    void walkUnreachable(std::int64_t from, std::int64_t to);
-    bool checkInvertedFile(std::string* error);
-    bool loadTree(int number, const unsigned char* control, TreeImage* tree, std::string* error);
-    void checkTree(const TreeImage& tree);
-    bool walkNode(const TreeImage& tree, std::int32_t pointer, int depth, std::vector<bool>* seen,
-                  std::vector<std::int64_t>* leaves, std::string* lowest, std::string* highest);
-    void checkLeaves(const TreeImage& tree, const std::vector<std::int64_t>& order, bool whole);
-    bool checkPostings(std::string* error);
-    void checkTerm(TermEntry& entry, ForwardReader& ifp);
-    bool loadDefinition(std::string* error);
-    void compareTerms();
-
     const std::string& path_;
     const CheckOptions& options_;
-    CheckReport* report_;
+    Progress* progress_;
+    int part_;
+    ForwardReader* reading_ = nullptr;  // the file being read, for the progress
+    std::int64_t doneBefore_ = 0, published_ = 0;
+};
 
-    SharedFile mst_, xrf_;
-    std::int64_t mstSize_ = 0, xrfSize_ = 0;
-    std::int32_t nextMfn_ = 1;
-    // Per MFN from 1: where its record lies, for the master file's pass in that order.
+// Sorts out, in one pass over items that mostly come in ascending order, those that
+// break it: an item stays in order when it is above the last one that stayed and not
+// above the one after it (so that an item placed far off breaks the order alone, and
+// the rest stays in order around it). The items that stay ascend.
+template <class Item, bool (*less)(const Item&, const Item&)>
+class OrderBreaks {
+public:
+
+    // Takes the next item; true, with *broken, when the one before it breaks the order.
+    bool add(const Item& item, Item* broken) {
+        const bool breaks = settle(&item, broken);
+        pending_ = item;
+        havePending_ = true;
+        return breaks;
+    }
+    // After the last item: true, with *broken, when that one breaks the order.
+    bool finish(Item* broken) {
+        const bool breaks = settle(nullptr, broken);
+        havePending_ = false;
+        return breaks;
+    }
+
+private:
+    bool settle(const Item* next, Item* broken) {
+        if (!havePending_) return false;
+        if ((!haveLast_ || less(last_, pending_)) && (!next || !less(*next, pending_))) {
+            last_ = pending_;
+            haveLast_ = true;
+            return false;
+        }
+        *broken = pending_;
+        return true;
+    }
+
+    Item pending_{}, last_{};
+    bool havePending_ = false, haveLast_ = false;
+};
+
+// The master file and its cross-reference file.
+class MasterFileCheck : public CheckPart {
+public:
+    MasterFileCheck(const std::string& path, const CheckOptions& options, Progress* progress)
+        : CheckPart(path, options, progress, 0) {}
+
+    // Opens both files and, for deep checking, reads the index definition; false (with
+    // *error) when the check cannot run.
+    bool open(std::string* error);
+    std::int64_t bytes() const { return mstSize_ + xrfSize_; }
+    // Reads the control record. False (with *error) when it cannot be read; *usable
+    // false when the file is too short to hold one (the fault is named).
+    bool readControl(bool* usable, std::string* error);
+    std::int32_t nextMfn() const { return nextMfn_; }
+    bool run(std::string* error) { return readCrossReference(error) && readMasterFile(error); }
+
+    // Deep checking: the terms the records yield, unless the indexing stopped.
+    InvertedFileBuilder* terms() const { return deepFailed_ ? nullptr : builder_.get(); }
+
+private:
+    // A pointer that reaches a place in the master file.
     struct Reached {
         std::int64_t position;
         std::int32_t mfn;
         bool deleted;
     };
-    std::vector<Reached> reached_;
-    std::vector<bool> neverWritten_;  // per MFN from 1, of the pointers the file holds
-    std::int64_t pointersWalked_ = 0;
+    static bool byPlace(const Reached& a, const Reached& b) {
+        return a.position < b.position || (a.position == b.position && a.mfn < b.mfn);
+    }
+    // Where the record that pointer (neither 0 nor the mark of a physical deletion)
+    // addresses would begin, -1 for no block.
+    static std::int64_t addressed(std::int32_t pointer) {
+        return pointer == INT32_MIN ? -1 : recordPosition(pointer < 0 ? -pointer : pointer);
+    }
+    bool holdsRecordAt(std::int64_t position) const {
+        return position >= kControlSize && position <= mstSize_ - kLeaderSize;
+    }
 
-    std::vector<TermEntry> terms_;
-    std::int64_t ifpSize_ = 0;
+    template <class Visit>
+    bool forEachPointer(ForwardReader& xrf, Visit visit);
+    bool readCrossReference(std::string* error);
+    bool readMasterFile(std::string* error);
+    void checkRecord(std::int64_t position, std::int32_t mfn, bool deleted, std::int64_t* coveredTo);
+    void walkUnreachable(std::int64_t from, std::int64_t to);
+    bool loadDefinition(std::string* error);
+
+    SharedFile mst_, xrf_;
+    std::int64_t mstSize_ = 0, xrfSize_ = 0;
+    std::int32_t nextMfn_ = 1;
+    std::int64_t pointersWalked_ = 0;  // the MFNs walked are 1 to this (the rest never got a pointer)
+    // Per MFN from 1, of the pointers walked: it is 0; it breaks the order of places.
+    std::vector<bool> neverWritten_, outOfPlace_;
+    std::vector<Reached> setAside_;  // those out of place, to be merged in by place
+    ForwardReader* mstReader_ = nullptr;
 
     IndexDefinition definition_;
     std::unique_ptr<InvertedFileBuilder> builder_;  // deep checking: the terms of the records
     bool deepFailed_ = false;
-
-    ForwardReader* reading_ = nullptr;  // the file being read, for the progress
-    ForwardReader* mstReader_ = nullptr;
-    std::int64_t doneBefore_ = 0, totalBytes_ = 0, nextProgress_ = 0;
 };
 
-bool Checker::run(std::string* error) {
+bool MasterFileCheck::open(std::string* error) {
     if (!mst_.open(path_ + ".mst", FileAccess::Read) || !xrf_.open(path_ + ".xrf", FileAccess::Read)) {
         *error = "cannot open " + path_ + ".mst and " + path_ + ".xrf";
         return false;
@@ -184,15 +299,13 @@ bool Checker::run(std::string* error) {
         *error = "cannot read the sizes of " + path_ + ".mst and .xrf";
         return false;
     }
-    if (options_.deep && !loadDefinition(error)) return false;
-    totalBytes_ = mstSize_ + xrfSize_;
-    for (const char* extension : kInvertedExtensions) {
-        SharedFile file;
-        if (file.open(path_ + extension, FileAccess::Read) && file.size() > 0) totalBytes_ += file.size();
-    }
+    return !options_.deep || loadDefinition(error);
+}
 
+bool MasterFileCheck::readControl(bool* usable, std::string* error) {
     unsigned char control[kControlSize];
-    if (mstSize_ < kControlSize) {
+    *usable = mstSize_ >= kControlSize;
+    if (!*usable) {
         fault("control-record", ".mst", 0, 0, "",
               "the master file holds " + std::to_string(mstSize_) + " bytes, less than its control record");
         return true;
@@ -206,87 +319,117 @@ bool Checker::run(std::string* error) {
         fault("next-mfn", ".mst", kControlNextMfn, 0, "", "next_mfn is " + std::to_string(nextMfn_) + ", below 1");
         nextMfn_ = 1;
     }
-    report_->counts.records = nextMfn_ - 1;
+    found.counts.records = nextMfn_ - 1;
     if (std::int32_t entry = getI32(control + kControlEntryLocks); entry != 0)
         fault("database-lock", ".mst", kControlEntryLocks, 0, "",
               "the data-entry lock count is " + std::to_string(entry) + " (veskodb unlock clears it)");
     if (std::int32_t write = getI32(control + kControlWriteLock); write != 0)
         fault("database-lock", ".mst", kControlWriteLock, 0, "",
               "the write lock is " + std::to_string(write) + " (veskodb unlock clears it)");
-
-    if (!readCrossReference(error) || !readMasterFile(error) || !checkInvertedFile(error)) return false;
-    if (options_.deep) compareTerms();
     return true;
 }
 
-bool Checker::readCrossReference(std::string* error) {
+// Calls visit(mfn, byte of its pointer, pointer) for the MFNs 1 to pointersWalked_ in
+// turn, reading the file a block at a time (a pointer past its end is 0), while visit
+// returns true. False when the file cannot be read.
+template <class Visit>
+bool MasterFileCheck::forEachPointer(ForwardReader& xrf, Visit visit) {
+    for (std::int64_t first = 1; first <= pointersWalked_; first += kPointersPerBlock) {
+        const std::int64_t blockOffset = xrfPointerOffset(static_cast<std::int32_t>(first)) - 4;
+        const std::int64_t inBlock = std::min<std::int64_t>(kPointersPerBlock, pointersWalked_ - first + 1);
+        const std::int64_t have = std::clamp<std::int64_t>((xrfSize_ - blockOffset - 4) / 4, 0, inBlock);
+        const unsigned char* block = have > 0 ? xrf.view(blockOffset + 4, static_cast<std::size_t>(have * 4)) : nullptr;
+        if (have > 0 && !block) return false;
+        for (std::int64_t i = 0; i < inBlock; ++i)
+            if (!visit(static_cast<std::int32_t>(first + i), blockOffset + 4 + 4 * i, i < have ? getI32(block + 4 * i) : 0))
+                return true;
+        progress();
+    }
+    return true;
+}
+
+bool MasterFileCheck::readCrossReference(std::string* error) {
     if (xrfSize_ % kBlockSize != 0)
         fault("xrf-size", ".xrf", xrfSize_, 0, "",
               "the cross-reference file holds " + std::to_string(xrfSize_) + " bytes, not whole blocks of 512");
     // MFNs past the file's last pointer never got one: they are counted, not walked (a
     // damaged next_mfn may claim two thousand million of them).
-    const std::int64_t records = std::min<std::int64_t>(nextMfn_ - 1, (xrfSize_ / kBlockSize + 1) * kPointersPerBlock);
-    report_->counts.neverWritten += nextMfn_ - 1 - records;
-    pointersWalked_ = records;
-    neverWritten_.assign(static_cast<std::size_t>(records), false);
-    reached_.reserve(static_cast<std::size_t>(records));
+    pointersWalked_ = std::min<std::int64_t>(nextMfn_ - 1, (xrfSize_ / kBlockSize + 1) * kPointersPerBlock);
+    CheckCounts& counts = found.counts;
+    counts.neverWritten += nextMfn_ - 1 - pointersWalked_;
+    neverWritten_.assign(static_cast<std::size_t>(pointersWalked_), false);
+    outOfPlace_.assign(static_cast<std::size_t>(pointersWalked_), false);
+    // Records lie in the master file in the order of their MFNs as an import appends
+    // them; a record written anew lies at the end, and breaks that order alone.
+    OrderBreaks<Reached, byPlace> breaks;
+    Reached broken{};
+    auto setAside = [&] {
+        outOfPlace_[static_cast<std::size_t>(broken.mfn - 1)] = true;
+        setAside_.push_back(broken);
+    };
     ForwardReader xrf(xrf_.descriptor(), xrfSize_);
     reading_ = &xrf;
-    CheckCounts& counts = report_->counts;
-    for (std::int64_t first = 1; first <= records; first += kPointersPerBlock) {
-        const std::int64_t blockOffset = xrfPointerOffset(static_cast<std::int32_t>(first)) - 4;
-        const std::int64_t inBlock = std::min<std::int64_t>(kPointersPerBlock, records - first + 1);
-        const std::int64_t have = std::clamp<std::int64_t>((xrfSize_ - blockOffset - 4) / 4, 0, inBlock);
-        const unsigned char* block = have > 0 ? xrf.view(blockOffset + 4, static_cast<std::size_t>(have * 4)) : nullptr;
-        if (have > 0 && !block) {
-            *error = "cannot read " + path_ + ".xrf";
-            return false;
+    const bool read = forEachPointer(xrf, [&](std::int32_t mfn, std::int64_t at, std::int32_t pointer) {
+        if (pointer == 0) {
+            ++counts.neverWritten;
+            neverWritten_[static_cast<std::size_t>(mfn - 1)] = true;
+            return true;
         }
-        for (std::int64_t i = 0; i < inBlock; ++i) {
-            const auto mfn = static_cast<std::int32_t>(first + i);
-            const std::int64_t at = blockOffset + 4 + 4 * i;
-            const std::int32_t pointer = i < have ? getI32(block + 4 * i) : 0;  // none past the end
-            if (pointer == 0) {
-                ++counts.neverWritten;
-                neverWritten_[static_cast<std::size_t>(mfn - 1)] = true;
-                continue;
-            }
-            if (pointer == kPhysicallyDeleted) {
-                ++counts.physicallyDeleted;
-                continue;
-            }
-            const std::int64_t position = pointer == INT32_MIN ? -1 : recordPosition(pointer < 0 ? -pointer : pointer);
-            if (position < kControlSize || position > mstSize_ - kLeaderSize) {
-                fault("xrf-pointer", ".xrf", at, mfn, "",
-                      "the pointer " + std::to_string(pointer) +
-                          (position < 0 ? " addresses no block" : " addresses byte " + std::to_string(position)) +
-                          ", outside the records of the master file (" + std::to_string(mstSize_) + " bytes)");
-                continue;
-            }
-            reached_.push_back(Reached{position, mfn, pointer < 0});
+        if (pointer == kPhysicallyDeleted) {
+            ++counts.physicallyDeleted;
+            return true;
         }
-        progress();
+        const std::int64_t position = addressed(pointer);
+        if (!holdsRecordAt(position)) {
+            fault("xrf-pointer", ".xrf", at, mfn, "",
+                  "the pointer " + std::to_string(pointer) +
+                      (position < 0 ? " addresses no block" : " addresses byte " + std::to_string(position)) +
+                      ", outside the records of the master file (" + std::to_string(mstSize_) + " bytes)");
+            return true;
+        }
+        if (breaks.add(Reached{position, mfn, pointer < 0}, &broken)) setAside();
+        return true;
+    });
+    if (!read) {
+        *error = "cannot read " + path_ + ".xrf";
+        return false;
     }
+    if (breaks.finish(&broken)) setAside();
     finishReading();
     return true;
 }
 
-bool Checker::readMasterFile(std::string* error) {
-    const auto byPlace = [](const Reached& a, const Reached& b) {
-        return a.position < b.position || (a.position == b.position && a.mfn < b.mfn);
-    };
-    // Records appended in MFN order lie in that order already.
-    if (!std::is_sorted(reached_.begin(), reached_.end(), byPlace)) std::sort(reached_.begin(), reached_.end(), byPlace);
+bool MasterFileCheck::readMasterFile(std::string* error) {
+    std::sort(setAside_.begin(), setAside_.end(), byPlace);
     ForwardReader mst(mst_.descriptor(), mstSize_);
     reading_ = &mst;
     mstReader_ = &mst;
     std::int64_t coveredTo = kControlSize;
-    for (const Reached& r : reached_) {
+    auto visit = [&](const Reached& r) {
         if (r.position > coveredTo) walkUnreachable(coveredTo, r.position);
         checkRecord(r.position, r.mfn, r.deleted, &coveredTo);
-        if (mst.failed()) break;
+        if (mst.failed()) return false;
         progress();
+        return true;
+    };
+    // The pointers again, those taken in order merged with those set aside.
+    ForwardReader xrf(xrf_.descriptor(), xrfSize_);
+    std::size_t aside = 0;
+    bool going = true;
+    const bool read = forEachPointer(xrf, [&](std::int32_t mfn, std::int64_t, std::int32_t pointer) {
+        if (pointer == 0 || pointer == kPhysicallyDeleted || outOfPlace_[static_cast<std::size_t>(mfn - 1)]) return true;
+        const std::int64_t position = addressed(pointer);
+        if (!holdsRecordAt(position)) return true;
+        const Reached r{position, mfn, pointer < 0};
+        while (aside < setAside_.size() && byPlace(setAside_[aside], r))
+            if (!(going = visit(setAside_[aside++]))) return false;
+        return going = visit(r);
+    });
+    if (!read) {
+        *error = "cannot read " + path_ + ".xrf";
+        return false;
     }
+    while (going && aside < setAside_.size()) going = visit(setAside_[aside++]);
     if (!mst.failed() && coveredTo < mstSize_) walkUnreachable(coveredTo, mstSize_);
     mstReader_ = nullptr;
     if (mst.failed()) {
@@ -294,11 +437,11 @@ bool Checker::readMasterFile(std::string* error) {
         return false;
     }
     finishReading();
-    reached_ = {};
+    setAside_ = {};
     return true;
 }
 
-void Checker::checkRecord(std::int64_t position, std::int32_t mfn, bool deleted, std::int64_t* coveredTo) {
+void MasterFileCheck::checkRecord(std::int64_t position, std::int32_t mfn, bool deleted, std::int64_t* coveredTo) {
     const std::int64_t room = mstSize_ - position;
     const unsigned char* p = mstReader_->view(position, static_cast<std::size_t>(std::min<std::int64_t>(room, kMaxRecordSize)));
     if (!p) return;
@@ -345,7 +488,7 @@ void Checker::checkRecord(std::int64_t position, std::int32_t mfn, bool deleted,
     if (record.locked)
         fault("record-lock", ".mst", position + kLeaderRecordLength, mfn, "",
               "the record's lock is left set (veskodb unlock --records clears it)");
-    CheckCounts& counts = report_->counts;
+    CheckCounts& counts = found.counts;
     ++(deleted ? counts.logicallyDeleted : counts.active);
     if (deleted || !builder_ || deepFailed_) return;
     // The fields as the index builder takes them: code page 866, in directory order.
@@ -359,15 +502,15 @@ void Checker::checkRecord(std::int64_t position, std::int32_t mfn, bool deleted,
     }
     std::string why;
     if (!definition_.indexRecord(mfn, fields, builder_.get(), &why)) {
-        report_->notes.push_back("deep checking stopped: record " + std::to_string(mfn) + ": " + why);
+        found.notes.push_back("deep checking stopped: record " + std::to_string(mfn) + ": " + why);
         deepFailed_ = true;
     }
 }
 
 // Counts the records that lie between from and to, where no pointer reaches: the walk
 // goes from record to record while they hold together, and counts the rest as bytes.
-void Checker::walkUnreachable(std::int64_t from, std::int64_t to) {
-    CheckCounts& counts = report_->counts;
+void MasterFileCheck::walkUnreachable(std::int64_t from, std::int64_t to) {
+    CheckCounts& counts = found.counts;
     for (std::int64_t at = from; at < to;) {
         const unsigned char* p = to - at >= kLeaderSize
                                      ? mstReader_->view(at, static_cast<std::size_t>(std::min<std::int64_t>(to - at, kMaxRecordSize)))
@@ -390,7 +533,7 @@ void Checker::walkUnreachable(std::int64_t from, std::int64_t to) {
     }
 }
 
-bool Checker::loadDefinition(std::string* error) {
+bool MasterFileCheck::loadDefinition(std::string* error) {
     std::string file = options_.indexDefinition.empty() ? path_ + ".idx" : options_.indexDefinition;
     std::string text;
     if (!readWholeFile(file, &text)) {
@@ -405,28 +548,143 @@ bool Checker::loadDefinition(std::string* error) {
     return true;
 }
 
-bool Checker::checkInvertedFile(std::string* error) {
-    int present = 0;
+// A tree's node and leaf files whole, what its control record says, and the leaves that
+// hold its terms.
+struct TreeImage {
+    int number = 0, width = 0, order = 0, nodeSize = 0, leafSize = 0;
+    std::int32_t root = 0;
+    std::string nodes, leaves;  // the files whole
+    const char* nodeExtension = "";
+    const char* leafExtension = "";
+    std::vector<std::int64_t> termLeaves;  // the leaves checked and found usable, in key order
+    std::int64_t firstTerm = 0;            // the number of its first term (tree 1's terms first)
+    bool placesAscend = true;              // its terms' postings begin in their order
+
+    std::int64_t nodeCount() const { return static_cast<std::int64_t>(nodes.size()) / nodeSize; }
+    std::int64_t leafCount() const { return static_cast<std::int64_t>(leaves.size()) / leafSize; }
+    const unsigned char* node(std::int64_t n) const {
+        return reinterpret_cast<const unsigned char*>(nodes.data()) + (n - 1) * nodeSize;
+    }
+    const unsigned char* leaf(std::int64_t n) const {
+        return reinterpret_cast<const unsigned char*>(leaves.data()) + (n - 1) * leafSize;
+    }
+};
+
+// A term as a leaf holds it, looked at where it stands.
+struct TermRef {
+    const TreeImage* tree = nullptr;
+    const unsigned char* entry = nullptr;  // the key, then the place of its postings
+    std::int64_t number = 0;               // in key order, tree 1's terms before tree 2's
+
+    std::int64_t block() const { return getI32(entry + tree->width + kLeafBlockOffset); }
+    std::int64_t position() const { return getI32(entry + tree->width + kLeafPositionOffset); }
+    std::int64_t leafOffset() const { return entry - reinterpret_cast<const unsigned char*>(tree->leaves.data()); }
+    std::string term() const { return trimmedKey(entry, tree->width); }
+};
+
+// Terms by the places where their postings begin, then as the trees hold them.
+bool placeLess(const TermRef& a, const TermRef& b) {
+    if (a.block() != b.block()) return a.block() < b.block();
+    if (a.position() != b.position()) return a.position() < b.position();
+    return a.number < b.number;
+}
+
+// The terms of both trees, each tree's in key order, the two merged by place: in place
+// order throughout when the postings lie as the builder lays them out (in dictionary
+// order).
+class TermWalk {
+public:
+    explicit TermWalk(const TreeImage (&trees)[2]) : cursors_{Cursor(trees[0]), Cursor(trees[1])} {}
+
+    bool next(TermRef* term) {
+        Cursor& a = cursors_[0];
+        Cursor& b = cursors_[1];
+        if (a.done() && b.done()) return false;
+        Cursor& c = b.done() || (!a.done() && placeLess(a.current(), b.current())) ? a : b;
+        *term = c.current();
+        c.advance();
+        return true;
+    }
+
+private:
+    class Cursor {
+    public:
+        explicit Cursor(const TreeImage& tree) : tree_(&tree), number_(tree.firstTerm) { skipEmpty(); }
+        bool done() const { return leaf_ == tree_->termLeaves.size(); }
+        TermRef current() const {
+            return TermRef{tree_,
+                           tree_->leaf(tree_->termLeaves[leaf_]) + kLeafHeaderSize +
+                               static_cast<std::ptrdiff_t>(entry_) * leafEntrySize(tree_->number),
+                           number_};
+        }
+        void advance() {
+            ++entry_;
+            ++number_;
+            skipEmpty();
+        }
+
+    private:
+        void skipEmpty() {
+            while (!done() && entry_ >= getI16(tree_->leaf(tree_->termLeaves[leaf_]) + kLeafUsed)) {
+                ++leaf_;
+                entry_ = 0;
+            }
+        }
+
+        const TreeImage* tree_;
+        std::size_t leaf_ = 0;
+        int entry_ = 0;
+        std::int64_t number_;
+    };
+
+    Cursor cursors_[2];
+};
+
+// The inverted file: the control file, the two trees and the postings.
+class InvertedFileCheck : public CheckPart {
+public:
+    // Deep checking: a term with its postings as the inverted file holds them.
+    struct StoredTerm {
+        std::string term;
+        std::int64_t number;  // as TermRef's
+        std::vector<std::uint64_t> postings;
+    };
+
+    InvertedFileCheck(const std::string& path, const CheckOptions& options, Progress* progress, std::int32_t nextMfn)
+        : CheckPart(path, options, progress, 1), nextMfn_(nextMfn) {}
+
+    bool run(std::string* error);
+    bool exists() const { return present_ > 0; }  // some of its six files are there
+    // Deep checking: the terms, each with its postings.
+    std::vector<StoredTerm> stored;
+
+private:
+    bool loadTree(int number, const unsigned char* control, TreeImage* tree, std::string* error);
+    void checkTree(TreeImage& tree);
+    bool walkNode(const TreeImage& tree, std::int32_t pointer, int depth, std::vector<bool>* seen,
+                  std::vector<std::int64_t>* leaves, std::string* lowest, std::string* highest);
+    void checkLeaves(TreeImage& tree, const std::vector<std::int64_t>& order, bool whole);
+    bool checkPostings(const TreeImage (&trees)[2], std::string* error);
+    void checkTerm(const TermRef& t, ForwardReader& ifp);
+
+    std::int32_t nextMfn_;
+    int present_ = 0;
+    std::int64_t ifpSize_ = 0, termCount_ = 0;
+};
+
+bool InvertedFileCheck::run(std::string* error) {
     std::string missing;
     for (const char* extension : kInvertedExtensions) {
         if (!findFileIgnoringCase(path_ + extension).empty())
-            ++present;
+            ++present_;
         else
             missing += std::string(missing.empty() ? "" : ", ") + extension;
         if (!findFileIgnoringCase(path_ + extension + ".new").empty())
-            report_->notes.push_back(path_ + extension +
-                                     ".new is left from an index rebuild that did not end (veskodb index builds anew)");
+            found.notes.push_back(path_ + extension +
+                                  ".new is left from an index rebuild that did not end (veskodb index builds anew)");
     }
-    if (present == 0) {
-        if (options_.deep && !deepFailed_ && builder_->termCount() > 0)
-            fault("term-missing", ".cnt", -1, 0, "",
-                  "the database has no inverted file, but its records yield " + std::to_string(builder_->termCount()) +
-                      " terms");
-        report_->deep = options_.deep && !deepFailed_;
-        return true;
-    }
-    report_->invertedFile = true;
-    if (present < 6) {
+    if (present_ == 0) return true;
+    if (present_ < 6) {
         fault("inverted-file-incomplete", ".cnt", -1, 0, "", "the inverted file lacks " + missing);
         return true;
     }
@@ -451,17 +709,15 @@ bool Checker::checkInvertedFile(std::string* error) {
     }
     progress();
     if (!usable) return true;
-    // Room for every entry the leaves can hold, so that the list never moves as it grows.
-    std::int64_t room = 0;
-    for (const TreeImage& tree : trees) room += tree.leafCount() * 2 * tree.order;
-    terms_.reserve(static_cast<std::size_t>(room));
-    for (const TreeImage& tree : trees) checkTree(tree);
-    return checkPostings(error);
+    checkTree(trees[0]);
+    trees[1].firstTerm = termCount_;
+    checkTree(trees[1]);
+    return checkPostings(trees, error);
 }
 
 // Reads a tree's node and leaf files whole and checks its control record; the order
 // stays 0 when the tree cannot be walked.
-bool Checker::loadTree(int number, const unsigned char* control, TreeImage* tree, std::string* error) {
+bool InvertedFileCheck::loadTree(int number, const unsigned char* control, TreeImage* tree, std::string* error) {
     tree->number = number;
     tree->width = keyWidth(number);
     tree->nodeExtension = kInvertedExtensions[2 * number - 1];
@@ -500,7 +756,7 @@ bool Checker::loadTree(int number, const unsigned char* control, TreeImage* tree
     return true;
 }
 
-void Checker::checkTree(const TreeImage& tree) {
+void InvertedFileCheck::checkTree(TreeImage& tree) {
     if (tree.root == 0) return;
     std::vector<bool> seen(static_cast<std::size_t>(tree.nodeCount()) + 1, false);
     std::vector<std::int64_t> leaves;
@@ -511,7 +767,7 @@ void Checker::checkTree(const TreeImage& tree) {
 
 // Walks the subtree under pointer: its leaves go to *leaves left to right; *lowest and
 // *highest get its smallest and largest keys (padded). False when it cannot be walked.
-bool Checker::walkNode(const TreeImage& tree, std::int32_t pointer, int depth, std::vector<bool>* seen,
+bool InvertedFileCheck::walkNode(const TreeImage& tree, std::int32_t pointer, int depth, std::vector<bool>* seen,
                        std::vector<std::int64_t>* leaves, std::string* lowest, std::string* highest) {
     const std::size_t width = static_cast<std::size_t>(tree.width);
     if (pointer < 0) {
@@ -575,9 +831,10 @@ bool Checker::walkNode(const TreeImage& tree, std::int32_t pointer, int depth, s
 // Checks the leaves in the order the tree reaches them: their entries, the keys
 // ascending across them, and that each one's next leaf is the one after it (of the
 // last one only when the tree was walked whole).
-void Checker::checkLeaves(const TreeImage& tree, const std::vector<std::int64_t>& order, bool whole) {
+void InvertedFileCheck::checkLeaves(TreeImage& tree, const std::vector<std::int64_t>& order, bool whole) {
     const std::size_t width = static_cast<std::size_t>(tree.width);
     const unsigned char* previous = nullptr;  // the key before, padded as the leaves hold it
+    std::pair<std::int32_t, std::int32_t> previousPlace{INT32_MIN, INT32_MIN};
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::int64_t n = order[k];
         const std::int64_t at = (n - 1) * tree.leafSize;
@@ -595,69 +852,94 @@ void Checker::checkLeaves(const TreeImage& tree, const std::vector<std::int64_t>
             fault("leaf-chain", tree.leafExtension, at + kLeafNext, 0, "",
                   "leaf " + std::to_string(n) + " chains to " + std::to_string(next) + ", but the tree's next leaf is " +
                       std::to_string(expected));
+        tree.termLeaves.push_back(n);
+        termCount_ += used;
         for (int i = 0; i < used; ++i) {
             const unsigned char* e = leaf + kLeafHeaderSize + static_cast<std::ptrdiff_t>(i) * leafEntrySize(tree.number);
             const std::int64_t entryAt = at + (e - leaf);
-            std::string term = trimmedKey(e, tree.width);
+            std::size_t length = width;  // the term's, without the padding blanks
+            while (length > 0 && e[length - 1] == ' ') --length;
             if (previous && std::memcmp(e, previous, width) <= 0)
-                fault("leaf", tree.leafExtension, entryAt, 0, term,
-                      "the key " + quoted(term) + " is not above the key before it in leaf order");
-            if (term.empty() || term.find('\0') != std::string::npos)
-                fault("leaf", tree.leafExtension, entryAt, 0, term, "an empty key, or one that holds a zero byte");
-            else if (tree.number == 2 && term.size() <= static_cast<std::size_t>(kShortKeyWidth))
-                fault("leaf", tree.leafExtension, entryAt, 0, term,
-                      "the term " + quoted(term) + " of " + std::to_string(term.size()) +
+                fault("leaf", tree.leafExtension, entryAt, 0, trimmedKey(e, tree.width),
+                      "the key " + quoted(trimmedKey(e, tree.width)) + " is not above the key before it in leaf order");
+            if (length == 0 || std::memchr(e, 0, length))
+                fault("leaf", tree.leafExtension, entryAt, 0, trimmedKey(e, tree.width),
+                      "an empty key, or one that holds a zero byte");
+            else if (tree.number == 2 && length <= static_cast<std::size_t>(kShortKeyWidth))
+                fault("leaf", tree.leafExtension, entryAt, 0, trimmedKey(e, tree.width),
+                      "the term " + quoted(trimmedKey(e, tree.width)) + " of " + std::to_string(length) +
                           " bytes stands in the tree of terms longer than 10 bytes");
+            const std::pair<std::int32_t, std::int32_t> place{getI32(e + tree.width + kLeafBlockOffset),
+                                                              getI32(e + tree.width + kLeafPositionOffset)};
+            tree.placesAscend &= previousPlace <= place;
+            previousPlace = place;
             previous = e;
-            terms_.push_back(TermEntry{std::move(term), tree.number, entryAt, getI32(e + tree.width + kLeafBlockOffset),
-                                       getI32(e + tree.width + kLeafPositionOffset), {}});
         }
     }
 }
 
-bool Checker::checkPostings(std::string* error) {
+bool InvertedFileCheck::checkPostings(const TreeImage (&trees)[2], std::string* error) {
     SharedFile ifp;
     if (!ifp.open(path_ + ".ifp", FileAccess::Read) || (ifpSize_ = ifp.size()) < 0) {
         *error = "cannot read " + path_ + ".ifp";
         return false;
     }
-    // The builder lays the terms' postings out in term order; read in the order of their
-    // places, the file is read front to back whatever its layout. The terms of each tree
-    // come in key order, so their places are usually two ascending runs to merge.
-    std::vector<TermEntry*> byPlace;
-    byPlace.reserve(terms_.size());
-    for (TermEntry& t : terms_) byPlace.push_back(&t);
-    const auto placeLess = [](const TermEntry* a, const TermEntry* b) {
-        return a->block < b->block || (a->block == b->block && a->position < b->position);
-    };
-    const auto secondTree = std::find_if(byPlace.begin(), byPlace.end(), [](const TermEntry* t) { return t->tree == 2; });
-    if (std::is_sorted(byPlace.begin(), secondTree, placeLess) && std::is_sorted(secondTree, byPlace.end(), placeLess) &&
-        std::all_of(secondTree, byPlace.end(), [](const TermEntry* t) { return t->tree == 2; }))
-        std::inplace_merge(byPlace.begin(), secondTree, byPlace.end(), placeLess);
-    else
-        std::sort(byPlace.begin(), byPlace.end(), placeLess);
+    // The terms are visited in the order of their places, so that the file is read front
+    // to back whatever its layout: in the order of the walk, with those that break it set
+    // aside first and merged in. When each tree's terms come in place order, as the
+    // builder lays them out, the walk keeps that order and none is set aside.
+    std::vector<bool> outOfPlace;
+    std::vector<TermRef> aside;
+    if (!trees[0].placesAscend || !trees[1].placesAscend) {
+        outOfPlace.assign(static_cast<std::size_t>(termCount_), false);
+        OrderBreaks<TermRef, placeLess> breaks;
+        TermWalk walk(trees);
+        TermRef t, broken;
+        auto setAside = [&] {
+            outOfPlace[static_cast<std::size_t>(broken.number)] = true;
+            aside.push_back(broken);
+        };
+        while (walk.next(&t))
+            if (breaks.add(t, &broken)) setAside();
+        if (breaks.finish(&broken)) setAside();
+    }
+    std::sort(aside.begin(), aside.end(), placeLess);
     ForwardReader reader(ifp.descriptor(), ifpSize_);
     reading_ = &reader;
-    for (TermEntry* t : byPlace) {
-        checkTerm(*t, reader);
-        if (reader.failed()) {
-            *error = "cannot read " + path_ + ".ifp";
-            return false;
-        }
+    auto visit = [&](const TermRef& t) {
+        checkTerm(t, reader);
+        if (reader.failed()) return false;
         progress();
+        return true;
+    };
+    bool going = true;
+    std::size_t next = 0;
+    TermWalk walk(trees);
+    for (TermRef t; going && walk.next(&t);) {
+        if (!aside.empty() && outOfPlace[static_cast<std::size_t>(t.number)]) continue;
+        while (going && next < aside.size() && placeLess(aside[next], t)) going = visit(aside[next++]);
+        if (going) going = visit(t);
+    }
+    while (going && next < aside.size()) going = visit(aside[next++]);
+    if (!going) {
+        *error = "cannot read " + path_ + ".ifp";
+        return false;
     }
     finishReading();
-    report_->counts.terms = static_cast<std::int64_t>(terms_.size());
+    found.counts.terms = termCount_;
     return true;
 }
 
-void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
-    const std::string& term = entry.term;
-    auto leafFault = [&](const std::string& message) {
-        fault("segment", entry.tree == 1 ? ".l01" : ".l02", entry.leafOffset + keyWidth(entry.tree), 0, term,
-              "the term " + quoted(term) + ": " + message);
+void InvertedFileCheck::checkTerm(const TermRef& t, ForwardReader& ifp) {
+    // Every fault names the term; its text is made only then.
+    auto termFault = [&](const char* kind, const char* file, std::int64_t offset, std::int32_t mfn,
+                         const std::string& rest) {
+        const std::string term = t.term();
+        fault(kind, file, offset, mfn, term, "the term " + quoted(term) + rest);
     };
-    std::int64_t block = entry.block, position = entry.position;
+    std::vector<std::uint64_t>* kept = nullptr;  // deep checking: the term's postings
+    if (options_.deep) kept = &stored.emplace_back(StoredTerm{t.term(), t.number, {}}).postings;
+    std::int64_t block = t.block(), position = t.position();
     std::int64_t total = -1, counted = 0;
     std::uint64_t previous = 0;
     bool any = false;
@@ -674,6 +956,7 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
         if (manySeen.empty()) manySeen.insert(firstSeen, firstSeen + seenCount);
         return !manySeen.insert(at).second;
     };
+    const auto mfnLimit = static_cast<std::uint64_t>(nextMfn_ - 1);  // MFNs 1 to this
     for (int segment = 0; block != 0; ++segment) {
         if (block < 1 || position < 0 || position > kMaxSegmentPosition ||
             placeOffset(block, position) + kSegmentHeaderSize > ifpSize_) {
@@ -682,15 +965,15 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
                                       (placeable ? ", past the end of the postings file (" + std::to_string(ifpSize_) + " bytes)"
                                                  : ", not a place where a segment can begin");
             if (segment == 0)
-                leafFault("its postings begin at " + place);
+                termFault("segment", t.tree->number == 1 ? ".l01" : ".l02", t.leafOffset() + t.tree->width, 0,
+                          ": its postings begin at " + place);
             else
-                fault("segment", ".ifp", -1, 0, term,
-                      "the term " + quoted(term) + ": segment " + std::to_string(segment + 1) + " is said to begin at " + place);
+                termFault("segment", ".ifp", -1, 0, ": segment " + std::to_string(segment + 1) + " is said to begin at " + place);
             return;
         }
         const std::int64_t at = placeOffset(block, position);
         if (seenBefore(at)) {
-            fault("segment", ".ifp", at, 0, term, "the term " + quoted(term) + ": its chain of segments loops");
+            termFault("segment", ".ifp", at, 0, ": its chain of segments loops");
             return;
         }
         const unsigned char* header = ifp.view(at, kSegmentHeaderSize);
@@ -700,25 +983,22 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
         const std::int64_t count = getI32(header + kSegmentCount);
         if (segment == 0) total = getI32(header + kSegmentTotal);
         if (total < 0 || count < 0) {
-            fault("segment", ".ifp", at, 0, term,
-                  "the term " + quoted(term) + ": a segment counts " + std::to_string(segment == 0 ? total : count) +
-                      " postings");
+            termFault("segment", ".ifp", at, 0,
+                      ": a segment counts " + std::to_string(segment == 0 ? total : count) + " postings");
             return;
         }
         // Where the segment's postings end, before any of them is read.
         std::int64_t postingAt = at + kSegmentHeaderSize;
         if (count > 0 && postingAt + kPostingSize > block * kPostingsBlockSize) {
-            fault("segment", ".ifp", at, 0, term,
-                  "the term " + quoted(term) + ": a segment header without room for its first posting in its block");
+            termFault("segment", ".ifp", at, 0, ": a segment header without room for its first posting in its block");
             return;
         }
         if (count > 0 && segmentEnd(postingAt, count) > ifpSize_) {
-            fault("segment", ".ifp", at + kSegmentCount, 0, term,
-                  "the term " + quoted(term) + ": a segment of " + std::to_string(count) +
-                      " postings runs past the end of the postings file");
+            termFault("segment", ".ifp", at + kSegmentCount, 0,
+                      ": a segment of " + std::to_string(count) + " postings runs past the end of the postings file");
             return;
         }
-        if (builder_ && segment == 0) entry.postings.reserve(static_cast<std::size_t>(std::min(total, ifpSize_ / kPostingSize)));
+        if (kept && segment == 0) kept->reserve(static_cast<std::size_t>(std::min(total, ifpSize_ / kPostingSize)));
         for (std::int64_t left = count; left > 0;) {
             // A posting never straddles two blocks, nor takes a block's leading bytes; those
             // of one block lie one after another and are read at once.
@@ -728,69 +1008,98 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
             const std::int64_t n = std::min(left, (kPostingsBlockSize - postingAt % kPostingsBlockSize) / kPostingSize);
             const unsigned char* p = ifp.view(postingAt, static_cast<std::size_t>(n * kPostingSize));
             if (!p) return;
+            // Most blocks are sound, which a look without a branch a posting tells: each
+            // posting above the one before, and (as they ascend) the first and the last
+            // MFN in range. Only when they are not are they looked at once more, to name
+            // the faults.
+            bool ascending = true;
+            std::uint64_t last = previous;
+            for (std::int64_t k = 0; k < n; ++k) {
+                const std::uint64_t packed = postingValue(p + k * kPostingSize);
+                ascending &= packed > last;
+                last = packed;
+            }
+            if (ascending && (postingValue(p) >> 40) - 1 < mfnLimit && (last >> 40) - 1 < mfnLimit) {
+                if (kept)
+                    for (std::int64_t k = 0; k < n; ++k) kept->push_back(postingValue(p + k * kPostingSize));
+                previous = last;
+                any = true;
+                postingAt += n * kPostingSize;
+                left -= n;
+                continue;
+            }
             for (std::int64_t k = 0; k < n; ++k, p += kPostingSize, postingAt += kPostingSize) {
-                const std::uint64_t packed = std::uint64_t{getBE(p, 4)} << 32 | getBE(p + 4, 4);
+                const std::uint64_t packed = postingValue(p);
                 const std::int64_t mfn = static_cast<std::int64_t>(packed >> 40);
                 if (any && packed <= previous)
-                    fault("posting-order", ".ifp", postingAt, static_cast<std::int32_t>(mfn), term,
-                          "the term " + quoted(term) + ": the posting " + postingText(packed) +
-                              " is not above the one before it, " + postingText(previous));
+                    termFault("posting-order", ".ifp", postingAt, static_cast<std::int32_t>(mfn),
+                              ": the posting " + postingText(packed) + " is not above the one before it, " +
+                                  postingText(previous));
                 if (mfn < 1 || mfn >= nextMfn_)
-                    fault("posting-mfn", ".ifp", postingAt, static_cast<std::int32_t>(mfn), term,
-                          "the term " + quoted(term) + ": the posting's MFN " + std::to_string(mfn) + " is outside 1 to " +
-                              std::to_string(nextMfn_ - 1));
-                if (builder_) entry.postings.push_back(packed);
+                    termFault("posting-mfn", ".ifp", postingAt, static_cast<std::int32_t>(mfn),
+                              ": the posting's MFN " + std::to_string(mfn) + " is outside 1 to " +
+                                  std::to_string(nextMfn_ - 1));
+                if (kept) kept->push_back(packed);
                 previous = packed;
                 any = true;
             }
             left -= n;
         }
         counted += count;
-        report_->counts.postings += count;
+        found.counts.postings += count;
         block = nextBlock;
         position = nextPosition;
     }
     if (counted != total)
-        fault("posting-count", ".ifp", placeOffset(entry.block, entry.position) + kSegmentTotal, 0, term,
-              "the term " + quoted(term) + " counts " + std::to_string(total) + " postings, its segments hold " +
-                  std::to_string(counted));
+        termFault("posting-count", ".ifp", placeOffset(t.block(), t.position()) + kSegmentTotal, 0,
+                  " counts " + std::to_string(total) + " postings, its segments hold " + std::to_string(counted));
 }
 
 // Deep checking: the terms of the inverted file against those that the records yield,
-// both in dictionary order, naming the first differences.
-void Checker::compareTerms() {
-    if (deepFailed_ || !report_->invertedFile) return;
+// both in dictionary order, naming the first differences. records is null when the
+// records could not all be indexed; false when no comparison was made.
+bool compareTerms(InvertedFileBuilder* records, std::vector<InvertedFileCheck::StoredTerm>& stored, bool invertedFile,
+                  const CheckOptions& options, Findings* found) {
+    if (!records) return false;
+    auto fault = [&](const char* kind, const char* file, std::int32_t mfn, const std::string& term,
+                     const std::string& message) { found->fault(options.faultLimit, kind, file, -1, mfn, term, message); };
+    if (!invertedFile) {
+        if (records->termCount() > 0)
+            fault("term-missing", ".cnt", 0, "",
+                  "the database has no inverted file, but its records yield " + std::to_string(records->termCount()) +
+                      " terms");
+        return true;
+    }
     std::vector<const std::string*> expected;
     std::string why;
-    if (!builder_->sortTerms(&expected, &why)) {
-        report_->notes.push_back("deep checking stopped: " + why);
-        return;
+    if (!records->sortTerms(&expected, &why)) {
+        found->notes.push_back("deep checking stopped: " + why);
+        return false;
     }
-    std::vector<const TermEntry*> stored;
-    stored.reserve(terms_.size());
-    for (const TermEntry& t : terms_) stored.push_back(&t);
-    std::stable_sort(stored.begin(), stored.end(),
-                     [](const TermEntry* a, const TermEntry* b) { return paddedLess(a->term, b->term); });
+    using StoredTerm = InvertedFileCheck::StoredTerm;
+    std::sort(stored.begin(), stored.end(), [](const StoredTerm& a, const StoredTerm& b) {
+        return paddedLess(a.term, b.term) || (!paddedLess(b.term, a.term) && a.number < b.number);
+    });
     std::size_t listed = 0;
     auto difference = [&](const char* kind, const std::string& term, std::int32_t mfn, const std::string& message) {
-        if (listed++ < options_.differenceLimit)
-            fault(kind, ".ifp", -1, mfn, term, message);
+        if (listed++ < options.differenceLimit)
+            fault(kind, ".ifp", mfn, term, message);
         else
-            ++report_->counts.faults;
+            ++found->counts.faults;
     };
     std::size_t i = 0, j = 0;
     while (i < expected.size() || j < stored.size()) {
-        if (j == stored.size() || (i < expected.size() && paddedLess(*expected[i], stored[j]->term))) {
+        if (j == stored.size() || (i < expected.size() && paddedLess(*expected[i], stored[j].term))) {
             difference("term-missing", *expected[i], 0,
                        "the records yield the term " + quoted(*expected[i]) + ", which the inverted file lacks");
             ++i;
-        } else if (i == expected.size() || paddedLess(stored[j]->term, *expected[i])) {
-            difference("term-extra", stored[j]->term, 0,
-                       "the inverted file holds the term " + quoted(stored[j]->term) + ", which no record yields");
+        } else if (i == expected.size() || paddedLess(stored[j].term, *expected[i])) {
+            difference("term-extra", stored[j].term, 0,
+                       "the inverted file holds the term " + quoted(stored[j].term) + ", which no record yields");
             ++j;
         } else {
-            const std::vector<std::uint64_t>& want = builder_->postingsOf(*expected[i]);
-            const std::vector<std::uint64_t>& have = stored[j]->postings;
+            const std::vector<std::uint64_t>& want = records->postingsOf(*expected[i]);
+            const std::vector<std::uint64_t>& have = stored[j].postings;
             auto [w, h] = std::mismatch(want.begin(), want.end(), have.begin(), have.end());
             if (w != want.end() || h != have.end()) {
                 std::string message = "the term " + quoted(*expected[i]) + ": posting " +
@@ -805,15 +1114,49 @@ void Checker::compareTerms() {
             ++j;
         }
     }
-    report_->deep = true;
+    return true;
 }
 
 }  // namespace
 
 bool checkDatabase(const std::string& path, const CheckOptions& options, CheckReport* report, std::string* error) {
     *report = CheckReport{};
-    Checker checker(path, options, report);
-    return checker.run(error);
+    Progress progress(options.progress);
+    MasterFileCheck master(path, options, &progress);
+    if (!master.open(error)) return false;
+    std::int64_t total = master.bytes();
+    for (const char* extension : kInvertedExtensions) {
+        SharedFile file;
+        if (file.open(path + extension, FileAccess::Read) && file.size() > 0) total += file.size();
+    }
+    progress.setTotal(total);
+    bool usable = false;
+    if (!master.readControl(&usable, error)) return false;
+    if (!usable) {
+        master.found.addTo(report, options.faultLimit);
+        return true;
+    }
+    // The two parts at once, on two threads; the inverted file's part needs only next_mfn.
+    InvertedFileCheck inverted(path, options, &progress, master.nextMfn());
+    bool invertedRan = false;
+    std::string invertedError;
+    {
+        std::jthread invertedPart([&] { invertedRan = inverted.run(&invertedError); });
+        if (!master.run(error)) return false;
+    }
+    if (!invertedRan) {
+        *error = invertedError;
+        return false;
+    }
+    master.found.addTo(report, options.faultLimit);
+    inverted.found.addTo(report, options.faultLimit);
+    report->invertedFile = inverted.exists();
+    if (options.deep) {
+        Findings deep;
+        report->deep = compareTerms(master.terms(), inverted.stored, inverted.exists(), options, &deep);
+        deep.addTo(report, options.faultLimit);
+    }
+    return true;
 }
 
 }  // namespace vesko

@@ -3,9 +3,10 @@
 // deep checking, also that the inverted file holds exactly the terms that the records
 // yield by the database's index definition. Every fault is named with its place.
 //
-// The files are read front to back in large blocks, at the speed of the disk. The check
-// only reads; it is meant for a database that nobody writes meanwhile (a record written
-// during the check may be reported as a fault).
+// The master file and the inverted file are read at once, on two threads, each front to
+// back in large blocks, at the speed of the disk. The check only reads; it is meant for
+// a database that nobody writes meanwhile (a record written during the check may be
+// reported as a fault).
 //
 // Engine-internal: veskodb check and the tests use it.
 #pragma once
@@ -46,7 +47,8 @@ struct CheckOptions {
     bool deep = false;
     // Deep checking: the index definition; empty for DB.idx beside the database.
     std::string indexDefinition;
-    // Called now and then with the bytes read so far and the bytes the check reads in all.
+    // Called now and then with the bytes read so far and the bytes the check reads in all,
+    // from either of the check's two threads, never from both at once.
     std::function<void(std::int64_t done, std::int64_t total)> progress;
     // The faults listed at most; those beyond are only counted.
     std::size_t faultLimit = 1000;

@@ -145,6 +145,45 @@ TEST_F(DatabaseCheck, DeletedRecordsAndLostSpaceAreNoFaults) {
     EXPECT_EQ(report.counts.unreachableBytes, position + static_cast<std::int64_t>(record.size()) - position4);
 }
 
+// Records and postings that do not lie in the order of their MFNs and terms are sound: a
+// record written anew at the end, a term's postings moved to a block of their own at the
+// end. The check visits every one once all the same.
+TEST_F(DatabaseCheck, RecordsAndPostingsOutOfOrderAreSound) {
+    const std::int64_t position = recordAt(good, 2), next = recordAt(good, 3);
+    std::string mst = fileBytes(good + ".mst");
+    editFile(good + ".mst", [&](std::string& bytes) {
+        bytes += mst.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(next - position));
+    });
+    editFile(good + ".xrf", [&](std::string& bytes) {
+        put32(bytes, static_cast<std::size_t>(xrfPointerOffset(2)), pointerOf(static_cast<std::int64_t>(mst.size())));
+    });
+    const std::size_t segment = segmentOf(good, "K=УЧЕБНИК");
+    std::int32_t block = 0;
+    editFile(good + ".ifp", [&](std::string& bytes) {
+        ASSERT_EQ(bytes.size() % inverted::kPostingsBlockSize, 0u);
+        const std::int32_t count = get32(bytes, segment + inverted::kSegmentCount);
+        ASSERT_EQ(count, 3);
+        block = static_cast<std::int32_t>(bytes.size() / inverted::kPostingsBlockSize + 1);
+        std::string moved(inverted::kPostingsBlockSize, '\0');
+        moved.replace(inverted::kBlockLeadSize, inverted::kSegmentHeaderSize + 8 * count,
+                      bytes.substr(segment, static_cast<std::size_t>(inverted::kSegmentHeaderSize + 8 * count)));
+        bytes += moved;
+    });
+    const std::size_t entry = leafEntry(good, "K=УЧЕБНИК");
+    editFile(good + ".l01", [&](std::string& bytes) {
+        put32(bytes, entry + 10 + inverted::kLeafBlockOffset, block);
+        put32(bytes, entry + 10 + inverted::kLeafPositionOffset, 0);
+    });
+
+    CheckReport report = check(good, true);
+    for (const CheckFault& f : report.faults) ADD_FAILURE() << f.kind << ": " << f.message;
+    EXPECT_TRUE(report.deep);
+    EXPECT_EQ(report.counts.active, 5);
+    EXPECT_EQ(report.counts.unreachableRecords, 1);
+    EXPECT_EQ(report.counts.terms, 14);
+    EXPECT_EQ(report.counts.postings, 17);
+}
+
 struct Damage {
     const char* name;
     const char* kind;   // the fault that must be named
