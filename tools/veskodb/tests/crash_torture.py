@@ -108,9 +108,13 @@ def main():
         if round_number % 10 == 0 or round_number == args.kills:
             dump = run(veskodb, "dump", db)
             marked = {int(m) for m in re.findall(r"MFN (\d+) is marked deleted", dump.stderr)}
-            dump = dump.stdout
+            # The records of each batch, counted in one pass over the dump.
+            found = {}
+            for name, i in re.findall(r"<10>(\S+) (\d+)</10>", dump.stdout):
+                if int(i) < BATCH:
+                    found[name] = found.get(name, 0) + 1
             for name in acknowledged | killed:
-                count = sum(dump.count(f"<10>{name} {i}</10>") for i in range(BATCH))
+                count = found.get(name, 0)
                 if count != BATCH and (name in acknowledged or count != 0):
                     failures.append(f"round {round_number}: {name} has {count} of its {BATCH} records")
                     lost += name in acknowledged
