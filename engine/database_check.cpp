@@ -760,7 +760,7 @@ void Checker::checkTerm(TermEntry& entry, ForwardReader& ifp) {
 // both in dictionary order, naming the first differences.
 void Checker::compareTerms() {
     if (deepFailed_ || !report_->invertedFile) return;
-    std::vector<const std::string*> expected;
+    std::vector<std::string_view> expected;
     std::string why;
     if (!builder_->sortTerms(&expected, &why)) {
         report_->notes.push_back("deep checking stopped: " + why);
@@ -772,33 +772,33 @@ void Checker::compareTerms() {
     std::stable_sort(stored.begin(), stored.end(),
                      [](const TermEntry* a, const TermEntry* b) { return paddedLess(a->term, b->term); });
     std::size_t listed = 0;
-    auto difference = [&](const char* kind, const std::string& term, std::int32_t mfn, const std::string& message) {
+    auto difference = [&](const char* kind, std::string_view term, std::int32_t mfn, const std::string& message) {
         if (listed++ < options_.differenceLimit)
-            fault(kind, ".ifp", -1, mfn, term, message);
+            fault(kind, ".ifp", -1, mfn, std::string(term), message);
         else
             ++report_->counts.faults;
     };
     std::size_t i = 0, j = 0;
     while (i < expected.size() || j < stored.size()) {
-        if (j == stored.size() || (i < expected.size() && paddedLess(*expected[i], stored[j]->term))) {
-            difference("term-missing", *expected[i], 0,
-                       "the records yield the term " + quoted(*expected[i]) + ", which the inverted file lacks");
+        if (j == stored.size() || (i < expected.size() && paddedLess(expected[i], stored[j]->term))) {
+            difference("term-missing", expected[i], 0,
+                       "the records yield the term " + quoted(std::string(expected[i])) + ", which the inverted file lacks");
             ++i;
-        } else if (i == expected.size() || paddedLess(stored[j]->term, *expected[i])) {
+        } else if (i == expected.size() || paddedLess(stored[j]->term, expected[i])) {
             difference("term-extra", stored[j]->term, 0,
                        "the inverted file holds the term " + quoted(stored[j]->term) + ", which no record yields");
             ++j;
         } else {
-            const std::vector<std::uint64_t>& want = builder_->postingsOf(*expected[i]);
+            const std::span<const std::uint64_t> want = builder_->postingsOf(expected[i]);
             const std::vector<std::uint64_t>& have = stored[j]->postings;
             auto [w, h] = std::mismatch(want.begin(), want.end(), have.begin(), have.end());
             if (w != want.end() || h != have.end()) {
-                std::string message = "the term " + quoted(*expected[i]) + ": posting " +
+                std::string message = "the term " + quoted(std::string(expected[i])) + ": posting " +
                                       std::to_string(w - want.begin() + 1) + " is ";
                 message += h == have.end() ? "missing" : postingText(*h);
                 message += " in the inverted file, the records give ";
                 message += w == want.end() ? "none" : postingText(*w);
-                difference("postings-differ", *expected[i],
+                difference("postings-differ", expected[i],
                            static_cast<std::int32_t>((w != want.end() ? *w : *h) >> 40), message);
             }
             ++i;
