@@ -181,7 +181,7 @@ public:
         resources_.reserve(static_cast<std::size_t>(fileSize(file) / 150));
         keys_.reserve(resources_.capacity(), 40 * resources_.capacity());
         bool ok = false;
-        std::thread parsing([&] {
+        std::jthread parsing([&] {
             tool::ProgressBar bar(fileSize(file), "bytes read");
             std::vector<unsigned char> buffer(kChunk);
             std::int64_t done = 0;
@@ -292,13 +292,15 @@ private:
         else return;
 
         const bool literal = o->type == RAPTOR_TERM_TYPE_LITERAL;
+        const bool link = said >= Said::Member && said <= Said::HasTopConcept;
+        // A link to a literal says nothing; a collection or scheme it names is one still.
+        if (link && literal && said != Said::Member && said != Said::HasTopConcept) return;
         termKey(s->subject, &key_);
         unsigned char flags = 0;
         // Each batch names its first subject.
         if (key_ != lastKey_ || batch_.empty()) flags |= StatementBatches::kNewSubject;
         if (said == Said::Notation && literal && o->value.literal.datatype && namesUdc(o->value.literal.datatype))
             flags |= StatementBatches::kUdcNotation;
-        const bool link = said >= Said::Member && said <= Said::HasTopConcept;
         if (link && literal) flags |= StatementBatches::kNoObject;
         batch_ += static_cast<char>(said);
         batch_ += static_cast<char>(flags);
