@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "codepage.h"
 #include "inverted_file_lock.h"
@@ -231,9 +232,41 @@ bool InvertedFileBuilder::add(std::string_view term, const Posting& posting, std
     return true;
 }
 
+void InvertedFileBuilder::sortTermNumbers() {
+    const std::size_t terms = termCount();
+    // The terms sorted by their first 16 bytes (padded with blanks) held beside their
+    // numbers, so that most comparisons read no term; those equal so far by the whole term.
+    struct Sorting {
+        std::uint64_t high, low;
+        std::uint32_t term;
+    };
+    std::vector<Sorting> sorting(terms);
+    for (std::uint32_t t = 0; t < terms; ++t) {
+        unsigned char bytes[16];
+        std::memset(bytes, ' ', sizeof bytes);
+        const std::string_view text = terms_.text(t);
+        std::memcpy(bytes, text.data(), std::min(text.size(), sizeof bytes));
+        auto number = [&](int from) {
+            std::uint64_t n = 0;
+            for (int i = from; i < from + 8; ++i) n = n << 8 | bytes[i];
+            return n;
+        };
+        sorting[t] = {number(0), number(8), t};
+    }
+    std::sort(sorting.begin(), sorting.end(), [&](const Sorting& a, const Sorting& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return paddedLess(terms_.text(a.term), terms_.text(b.term));
+    });
+    sorted_.resize(terms);
+    for (std::size_t i = 0; i < terms; ++i) sorted_[i] = sorting[i].term;
+}
+
 bool InvertedFileBuilder::group(std::string* error) {
     const std::size_t terms = termCount();
     if (added_.empty() && groupStart_.size() == terms + 1) return true;
+    // The terms are sorted on a thread of their own meanwhile.
+    std::jthread sorting([this] { sortTermNumbers(); });
     // Postings grouped before and added since are grouped anew.
     for (std::uint32_t t = 0; t + 1 < groupStart_.size(); ++t)
         for (std::size_t i = groupStart_[t]; i < groupStart_[t + 1]; ++i) added_.push_back({t, grouped_[i]});
@@ -268,32 +301,6 @@ bool InvertedFileBuilder::group(std::string* error) {
     groupStart_[terms] = kept;
     grouped_.resize(kept);
     postingCount_ = kept;
-    // The terms sorted by their first 16 bytes (padded with blanks) held beside their
-    // numbers, so that most comparisons read no term; those equal so far by the whole term.
-    struct Sorting {
-        std::uint64_t high, low;
-        std::uint32_t term;
-    };
-    std::vector<Sorting> sorting(terms);
-    for (std::uint32_t t = 0; t < terms; ++t) {
-        unsigned char bytes[16];
-        std::memset(bytes, ' ', sizeof bytes);
-        const std::string_view text = terms_.text(t);
-        std::memcpy(bytes, text.data(), std::min(text.size(), sizeof bytes));
-        auto number = [&](int from) {
-            std::uint64_t n = 0;
-            for (int i = from; i < from + 8; ++i) n = n << 8 | bytes[i];
-            return n;
-        };
-        sorting[t] = {number(0), number(8), t};
-    }
-    std::sort(sorting.begin(), sorting.end(), [&](const Sorting& a, const Sorting& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        return paddedLess(terms_.text(a.term), terms_.text(b.term));
-    });
-    sorted_.resize(terms);
-    for (std::size_t i = 0; i < terms; ++i) sorted_[i] = sorting[i].term;
     return true;
 }
 

@@ -65,6 +65,8 @@ public:
 private:
     // Groups the postings added by term (dropping those added twice) and sorts the terms.
     bool group(std::string* error);
+    // The term numbers in dictionary order into sorted_.
+    void sortTermNumbers();
 
     InvertedFileOptions options_;
     StringNumbers terms_;  // the keys of the terms added
