@@ -413,24 +413,34 @@ private:
                                false, conceptOf[target], {}, {}});
             return out;
         };
-        source_->concepts.reserve(concepts);
-        for (std::size_t i = 0; i < resources_.size(); ++i) {
-            if (conceptOf[i] == kNoConcept) continue;
-            Resource& r = resources_[i];
-            SourceConcept c;
-            c.key = keys_.text(static_cast<std::uint32_t>(i));
-            c.notation = std::move(r.notation);
-            bool fallback = false;
-            c.label = chooseLabel(r.labels, options_.language, &fallback);
-            if (fallback) ++source_->labelsByFallback;
-            for (const std::string& note : r.notes) c.note += (c.note.empty() ? "" : "; ") + note;
-            c.broader = links(r.broader);
-            c.narrower = links(r.narrower);
-            r.related.insert(r.related.end(), r.members.begin(), r.members.end());
-            c.related = links(r.related);
-            c.udcNotation = r.udcNotation;
-            source_->concepts.push_back(std::move(c));
+        // The concepts of resources from to to, counting the labels taken by the fallback
+        // order; the two halves are made at once, the second on a thread of its own.
+        auto make = [&](std::size_t from, std::size_t to, long long* fallbacks) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (conceptOf[i] == kNoConcept) continue;
+                Resource& r = resources_[i];
+                SourceConcept& c = source_->concepts[conceptOf[i]];
+                c.key = keys_.text(static_cast<std::uint32_t>(i));
+                c.notation = std::move(r.notation);
+                bool fallback = false;
+                c.label = chooseLabel(r.labels, options_.language, &fallback);
+                if (fallback) ++*fallbacks;
+                for (const std::string& note : r.notes) c.note += (c.note.empty() ? "" : "; ") + note;
+                c.broader = links(r.broader);
+                c.narrower = links(r.narrower);
+                r.related.insert(r.related.end(), r.members.begin(), r.members.end());
+                c.related = links(r.related);
+                c.udcNotation = r.udcNotation;
+            }
+        };
+        source_->concepts.resize(concepts);
+        const std::size_t half = resources_.size() / 2;
+        long long secondFallbacks = 0;
+        {
+            std::jthread second(make, half, resources_.size(), &secondFallbacks);
+            make(0, half, &source_->labelsByFallback);
         }
+        source_->labelsByFallback += secondFallbacks;
     }
 
     const ReadOptions& options_;
