@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <thread>
 #include <unordered_map>
 
 #include "codepage.h"
@@ -171,7 +172,33 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         if (toDatabaseTextSimplified(utf8, &out)) report->add(Problem::SimplifiedText, where + ": " + std::string(utf8));
         return out;
     };
-    std::string collapsing, collapsingLabel;  // the room of collapseBlanks()
+    std::string collapsing;  // the room of collapseBlanks()
+
+    // The concepts' texts in code page 866, converted ahead in two halves at once (the
+    // second on a thread of its own); the classes below report what a conversion changed
+    // where they take its text.
+    struct Texts {
+        std::string notationUtf8, notation, heading, note, labelRoom;
+        std::string_view label;  // given.label, or labelRoom when collapsed
+        bool notationSimplified = false, headingSimplified = false, noteSimplified = false;
+    };
+    std::vector<Texts> texts(source.concepts.size());
+    auto convert = [&](std::size_t from, std::size_t to) {
+        std::string room;
+        for (std::size_t i = from; i < to; ++i) {
+            const SourceConcept& given = source.concepts[i];
+            Texts& t = texts[i];
+            t.notationUtf8 = collapseBlanks(given.notation, &room);
+            t.label = collapseBlanks(given.label, &t.labelRoom);
+            t.notationSimplified = toDatabaseTextSimplified(t.notationUtf8, &t.notation);
+            t.headingSimplified = toDatabaseTextSimplified(t.label, &t.heading);
+            t.noteSimplified = toDatabaseTextSimplified(collapseBlanks(given.note, &room), &t.note);
+        }
+    };
+    {
+        std::jthread second(convert, texts.size() / 2, texts.size());
+        convert(0, texts.size() / 2);
+    }
 
     // The classes: every concept with a notation of its own that fits a term.
     std::vector<Class> classes;
@@ -181,36 +208,43 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
     classes.reserve(source.concepts.size());
     for (std::size_t index = 0; index < source.concepts.size(); ++index) {
         const SourceConcept& given = source.concepts[index];
-        std::string notationUtf8(collapseBlanks(given.notation, &collapsing));
-        std::string_view label = collapseBlanks(given.label, &collapsingLabel);
-        auto named = [&] { return given.key + (label.empty() ? "" : " \"" + std::string(label) + "\""); };
+        Texts& t = texts[index];
+        const std::string& notationUtf8 = t.notationUtf8;
+        auto named = [&] { return given.key + (t.label.empty() ? "" : " \"" + std::string(t.label) + "\""); };
+        auto simplified = [&](const std::string& where, std::string_view utf8) {
+            report->add(Problem::SimplifiedText, where + ": " + std::string(utf8));
+        };
         if (notationUtf8.empty()) {
             report->add(Problem::NoNotation, named());
             continue;
         }
-        std::string notation = to866(notationUtf8, given.key);
+        if (t.notationSimplified) simplified(given.key, notationUtf8);
+        std::string& notation = t.notation;
         if (notation.size() > kLongestNotation) {
             report->add(Problem::LongNotation, notationUtf8 + " (" + named() + ")");
             continue;
         }
-        if (std::uint32_t first = byNotation.find(notation); first != StringNumbers::kNone) {
+        bool added = false;
+        if (std::uint32_t first = byNotation.number(notation, &added); !added) {
             report->add(Problem::DuplicateNotation,
                         notationUtf8 + ": " + named() + " (the first: " + classes[first].source->key + ")");
             continue;
         }
         Class c;
         c.source = &given;
-        c.heading = to866(label, notationUtf8);
-        c.note = to866(collapseBlanks(given.note, &collapsing), notationUtf8);
+        c.heading = std::move(t.heading);
+        if (t.headingSimplified) simplified(notationUtf8, t.label);
+        c.note = std::move(t.note);
+        if (t.noteSimplified) simplified(notationUtf8, collapseBlanks(given.note, &collapsing));
         if (c.heading.empty()) {
             report->add(Problem::NoLabel, named());
             c.heading = notation;
         }
-        byNotation.number(notation);
         c.notation = std::move(notation);
         classOfConcept[index] = classes.size();
         classes.push_back(std::move(c));
     }
+    std::vector<Texts>().swap(texts);
 
     // Links between them.
     auto resolve = [&](const Link& link, std::size_t* found) {
