@@ -64,7 +64,8 @@ struct Resource {
     std::vector<std::size_t> broader, narrower, related, topConcepts, members;  // places in resources_
 };
 
-// What a statement says that the reader takes: the kinds of statement it keeps.
+// What a statement says that the reader takes: the kinds of statement it keeps, the
+// literals and the links each in a run of their own.
 enum class Said : unsigned char {
     Concept, Scheme, Collection,  // rdf:type
     Notation, Label, Note, Title,  // a literal
@@ -311,10 +312,11 @@ private:
         if (said >= Said::Notation && said <= Said::Title) {
             // A literal's language and text; a resource where a literal belongs says none.
             const auto& l = o->value.literal;
-            StatementBatches::put(&batch_, literal && l.language ? std::string_view(reinterpret_cast<const char*>(l.language), l.language_len)
-                                                                 : std::string_view());
-            StatementBatches::put(&batch_, literal ? std::string_view(reinterpret_cast<const char*>(l.string), l.string_len)
-                                                   : std::string_view());
+            std::string_view language, text;
+            if (literal && l.language) language = {reinterpret_cast<const char*>(l.language), l.language_len};
+            if (literal) text = {reinterpret_cast<const char*>(l.string), l.string_len};
+            StatementBatches::put(&batch_, language);
+            StatementBatches::put(&batch_, text);
         } else if (link && !literal) {
             termKey(o, &key_);
             StatementBatches::put(&batch_, key_);
