@@ -6,7 +6,6 @@
 #include <cstring>
 #include <span>
 #include <thread>
-#include <unordered_map>
 
 #include "codepage.h"
 #include "inverted_layout.h"
