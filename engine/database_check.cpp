@@ -1070,7 +1070,7 @@ bool compareTerms(InvertedFileBuilder* records, std::vector<InvertedFileCheck::S
                       " terms");
         return true;
     }
-    std::vector<const std::string*> expected;
+    std::vector<std::string_view> expected;
     std::string why;
     if (!records->sortTerms(&expected, &why)) {
         found->notes.push_back("deep checking stopped: " + why);
@@ -1081,33 +1081,33 @@ bool compareTerms(InvertedFileBuilder* records, std::vector<InvertedFileCheck::S
         return paddedLess(a.term, b.term) || (!paddedLess(b.term, a.term) && a.number < b.number);
     });
     std::size_t listed = 0;
-    auto difference = [&](const char* kind, const std::string& term, std::int32_t mfn, const std::string& message) {
+    auto difference = [&](const char* kind, std::string_view term, std::int32_t mfn, const std::string& message) {
         if (listed++ < options.differenceLimit)
-            fault(kind, ".ifp", mfn, term, message);
+            fault(kind, ".ifp", mfn, std::string(term), message);
         else
             ++found->counts.faults;
     };
     std::size_t i = 0, j = 0;
     while (i < expected.size() || j < stored.size()) {
-        if (j == stored.size() || (i < expected.size() && paddedLess(*expected[i], stored[j].term))) {
-            difference("term-missing", *expected[i], 0,
-                       "the records yield the term " + quoted(*expected[i]) + ", which the inverted file lacks");
+        if (j == stored.size() || (i < expected.size() && paddedLess(expected[i], stored[j].term))) {
+            difference("term-missing", expected[i], 0,
+                       "the records yield the term " + quoted(std::string(expected[i])) + ", which the inverted file lacks");
             ++i;
-        } else if (i == expected.size() || paddedLess(stored[j].term, *expected[i])) {
+        } else if (i == expected.size() || paddedLess(stored[j].term, expected[i])) {
             difference("term-extra", stored[j].term, 0,
                        "the inverted file holds the term " + quoted(stored[j].term) + ", which no record yields");
             ++j;
         } else {
-            const std::vector<std::uint64_t>& want = records->postingsOf(*expected[i]);
+            const std::span<const std::uint64_t> want = records->postingsOf(expected[i]);
             const std::vector<std::uint64_t>& have = stored[j].postings;
             auto [w, h] = std::mismatch(want.begin(), want.end(), have.begin(), have.end());
             if (w != want.end() || h != have.end()) {
-                std::string message = "the term " + quoted(*expected[i]) + ": posting " +
+                std::string message = "the term " + quoted(std::string(expected[i])) + ": posting " +
                                       std::to_string(w - want.begin() + 1) + " is ";
                 message += h == have.end() ? "missing" : postingText(*h);
                 message += " in the inverted file, the records give ";
                 message += w == want.end() ? "none" : postingText(*w);
-                difference("postings-differ", *expected[i],
+                difference("postings-differ", expected[i],
                            static_cast<std::int32_t>((w != want.end() ? *w : *h) >> 40), message);
             }
             ++i;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "codepage.h"
 #include "inverted_file_lock.h"
@@ -107,7 +108,7 @@ private:
 };
 
 struct LeafEntry {
-    const std::string* term;
+    std::string_view term;
     Place first;  // the term's first segment
 };
 
@@ -132,8 +133,8 @@ bool writeTree(int tree, int order, const std::vector<LeafEntry>& entries, const
         std::string key;  // padded to width
         std::int32_t pointer;
     };
-    auto padded = [width](const std::string& term) {
-        std::string key = term;
+    auto padded = [width](std::string_view term) {
+        std::string key(term);
         key.resize(static_cast<std::size_t>(width), ' ');
         return key;
     };
@@ -150,11 +151,12 @@ bool writeTree(int tree, int order, const std::vector<LeafEntry>& entries, const
             putI32(leaf.data() + kLeafNumber, leafCount);
             putI16(leaf.data() + kLeafUsed, static_cast<std::int32_t>(sizes[i]));
             putI32(leaf.data() + kLeafNext, i + 1 < sizes.size() ? leafCount + 1 : 0);
-            children.push_back({padded(*entries[next].term), -leafCount});
+            children.push_back({padded(entries[next].term), -leafCount});
             for (std::size_t j = 0; j < sizes[i]; ++j, ++next) {
                 unsigned char* e = leaf.data() + kLeafHeaderSize + j * static_cast<std::size_t>(leafEntrySize(tree));
-                std::string key = padded(*entries[next].term);
-                std::memcpy(e, key.data(), key.size());
+                std::string_view term = entries[next].term;
+                std::memcpy(e, term.data(), term.size());
+                std::memset(e + term.size(), ' ', static_cast<std::size_t>(width) - term.size());
                 putI32(e + width + kLeafBlockOffset, static_cast<std::int32_t>(entries[next].first.block));
                 putI32(e + width + kLeafPositionOffset, entries[next].first.position());
             }
@@ -225,40 +227,99 @@ bool InvertedFileBuilder::add(std::string_view term, const Posting& posting, std
                       "word number 0 to 65535");
     std::uint64_t packed = static_cast<std::uint64_t>(posting.mfn) << 40 | static_cast<std::uint64_t>(posting.tag) << 24 |
                            static_cast<std::uint64_t>(posting.occurrence) << 16 | static_cast<std::uint64_t>(posting.word);
-    auto found = postings_.find(key);
-    if (found == postings_.end()) found = postings_.emplace(key, std::vector<std::uint64_t>()).first;
-    found->second.push_back(packed);
+    added_.push_back({terms_.number(key), packed});
     ++postingCount_;
     return true;
 }
 
-bool InvertedFileBuilder::sortTerms(std::vector<const std::string*>* terms, std::string* error) {
-    std::vector<const TermPostings*> entries;
-    if (!sortEntries(&entries, error)) return false;
-    terms->clear();
-    terms->reserve(entries.size());
-    for (const TermPostings* entry : entries) terms->push_back(&entry->first);
+void InvertedFileBuilder::sortTermNumbers() {
+    const std::size_t terms = termCount();
+    // The terms sorted by their first 16 bytes (padded with blanks) held beside their
+    // numbers, so that most comparisons read no term; those equal so far by the whole term.
+    struct Sorting {
+        std::uint64_t high, low;
+        std::uint32_t term;
+    };
+    std::vector<Sorting> sorting(terms);
+    for (std::uint32_t t = 0; t < terms; ++t) {
+        unsigned char bytes[16];
+        std::memset(bytes, ' ', sizeof bytes);
+        const std::string_view text = terms_.text(t);
+        std::memcpy(bytes, text.data(), std::min(text.size(), sizeof bytes));
+        auto number = [&](int from) {
+            std::uint64_t n = 0;
+            for (int i = from; i < from + 8; ++i) n = n << 8 | bytes[i];
+            return n;
+        };
+        sorting[t] = {number(0), number(8), t};
+    }
+    std::sort(sorting.begin(), sorting.end(), [&](const Sorting& a, const Sorting& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return paddedLess(terms_.text(a.term), terms_.text(b.term));
+    });
+    sorted_.resize(terms);
+    for (std::size_t i = 0; i < terms; ++i) sorted_[i] = sorting[i].term;
+}
+
+bool InvertedFileBuilder::group(std::string* error) {
+    const std::size_t terms = termCount();
+    if (added_.empty() && groupStart_.size() == terms + 1) return true;
+    // The terms are sorted on a thread of their own meanwhile.
+    std::jthread sorting([this] { sortTermNumbers(); });
+    // Postings grouped before and added since are grouped anew.
+    for (std::uint32_t t = 0; t + 1 < groupStart_.size(); ++t)
+        for (std::size_t i = groupStart_[t]; i < groupStart_[t + 1]; ++i) added_.push_back({t, grouped_[i]});
+    // By term number, in the order added (a counting sort); then each term's postings in
+    // order, those added twice once.
+    groupStart_.assign(terms + 1, 0);
+    for (const Added& a : added_) ++groupStart_[a.term + 1];
+    for (std::size_t t = 0; t < terms; ++t) groupStart_[t + 1] += groupStart_[t];
+    grouped_.resize(added_.size());
+    {
+        std::vector<std::size_t> next(groupStart_.begin(), groupStart_.end() - 1);
+        for (const Added& a : added_) grouped_[next[a.term]++] = a.posting;
+    }
+    std::vector<Added>().swap(added_);
+    std::size_t kept = 0;
+    for (std::size_t t = 0; t < terms; ++t) {
+        auto first = grouped_.begin() + static_cast<std::ptrdiff_t>(groupStart_[t]);
+        auto last = grouped_.begin() + static_cast<std::ptrdiff_t>(groupStart_[t + 1]);
+        // Records are mostly indexed in MFN order: their postings come sorted.
+        if (!std::is_sorted(first, last)) std::sort(first, last);
+        last = std::unique(first, last);
+        const std::size_t count = static_cast<std::size_t>(last - first);
+        if (count > static_cast<std::size_t>(INT32_MAX)) {
+            *error = "the term \"" + dosToUtf8(std::string(terms_.text(static_cast<std::uint32_t>(t)))) +
+                     "\" has more postings than a segment header counts";
+            // The postings are half regrouped: the builder holds none from now on.
+            grouped_.clear();
+            groupStart_.clear();
+            return false;
+        }
+        std::copy(first, last, grouped_.begin() + static_cast<std::ptrdiff_t>(kept));
+        groupStart_[t] = kept;
+        kept += count;
+    }
+    groupStart_[terms] = kept;
+    grouped_.resize(kept);
+    postingCount_ = kept;
     return true;
 }
 
-bool InvertedFileBuilder::sortEntries(std::vector<const TermPostings*>* entries, std::string* error) {
-    entries->clear();
-    entries->reserve(postings_.size());
-    postingCount_ = 0;
-    for (TermPostings& entry : postings_) {
-        auto& [term, list] = entry;
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-        postingCount_ += list.size();
-        if (list.size() > static_cast<std::size_t>(INT32_MAX)) {
-            *error = "the term \"" + dosToUtf8(term) + "\" has more postings than a segment header counts";
-            return false;
-        }
-        entries->push_back(&entry);
-    }
-    std::sort(entries->begin(), entries->end(),
-              [](const TermPostings* a, const TermPostings* b) { return paddedLess(a->first, b->first); });
+bool InvertedFileBuilder::sortTerms(std::vector<std::string_view>* terms, std::string* error) {
+    if (!group(error)) return false;
+    terms->clear();
+    terms->reserve(sorted_.size());
+    for (std::uint32_t t : sorted_) terms->push_back(terms_.text(t));
     return true;
+}
+
+std::span<const std::uint64_t> InvertedFileBuilder::postingsOf(std::string_view term) const {
+    const std::uint32_t found = terms_.find(term);
+    if (found == StringNumbers::kNone || found + 1 >= groupStart_.size()) return {};
+    const std::size_t t = found;
+    return std::span<const std::uint64_t>(grouped_).subspan(groupStart_[t], groupStart_[t + 1] - groupStart_[t]);
 }
 
 bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
@@ -267,8 +328,7 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
         *error = "orders must be 1 to 18 (short terms) and 1 to 7 (long terms), and segments hold 1 posting or more";
         return false;
     }
-    std::vector<const TermPostings*> terms;
-    if (!sortEntries(&terms, error)) return false;
+    if (!group(error)) return false;
 
     std::string temporary[6];
     for (int i = 0; i < 6; ++i) temporary[i] = path + kExtensions[i] + kTemporarySuffix;
@@ -287,9 +347,10 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
     bool written = true;
     std::vector<std::int64_t> counts;  // kept from term to term, as places
     std::vector<Place> places;
-    for (const TermPostings* entry : terms) {
-        const std::string* term = &entry->first;
-        const std::vector<std::uint64_t>& list = entry->second;
+    for (std::uint32_t t : sorted_) {
+        const std::string_view term = terms_.text(t);
+        const std::span<const std::uint64_t> list =
+            std::span<const std::uint64_t>(grouped_).subspan(groupStart_[t], groupStart_[t + 1] - groupStart_[t]);
         counts.clear();
         for (std::size_t from = 0; from < list.size(); from += static_cast<std::size_t>(options_.segmentSize)) {
             if (options_.emptySegments) counts.push_back(0);
@@ -325,7 +386,7 @@ bool InvertedFileBuilder::write(const std::string& path, std::string* error) {
             removeTemporary();
             return false;
         }
-        (term->size() <= static_cast<std::size_t>(kShortKeyWidth) ? shortEntries : longEntries)
+        (term.size() <= static_cast<std::size_t>(kShortKeyWidth) ? shortEntries : longEntries)
             .push_back({term, places.front()});
     }
     if (!ifp.finish() || !written) {

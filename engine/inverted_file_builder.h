@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "inverted_layout.h"
+#include "string_numbers.h"
 
 namespace vesko {
 
@@ -49,25 +50,38 @@ public:
 
     // Sorts each term's postings, drops those added twice, and gives the terms in
     // dictionary order (as keys padded with blanks); false (with error) when a term has
-    // more postings than a segment header counts. write() begins with this.
-    bool sortTerms(std::vector<const std::string*>* terms, std::string* error);
+    // more postings than a segment header counts. write() begins with this. The terms
+    // stay valid until the next add().
+    bool sortTerms(std::vector<std::string_view>* terms, std::string* error);
     // The postings of a term that sortTerms() gave, packed as the big-endian value of
-    // their 8 bytes (MFN, tag, occurrence, word number from the highest bits down).
-    const std::vector<std::uint64_t>& postingsOf(const std::string& term) const { return postings_.at(term); }
+    // their 8 bytes (MFN, tag, occurrence, word number from the highest bits down); none
+    // for a term never added. Valid until the next add().
+    std::span<const std::uint64_t> postingsOf(std::string_view term) const;
 
-    std::size_t termCount() const { return postings_.size(); }
+    std::size_t termCount() const { return terms_.size(); }
     // Postings added so far; after write() without those added twice.
     std::uint64_t postingCount() const { return postingCount_; }
 
 private:
-    using TermPostings = std::pair<const std::string, std::vector<std::uint64_t>>;
-    // sortTerms() giving each term with its postings.
-    bool sortEntries(std::vector<const TermPostings*>* entries, std::string* error);
+    // Groups the postings added by term (dropping those added twice) and sorts the terms.
+    bool group(std::string* error);
+    // The term numbers in dictionary order into sorted_.
+    void sortTermNumbers();
 
     InvertedFileOptions options_;
-    // Per term, its postings packed as the big-endian value of their 8 bytes, so that
-    // sorting the numbers sorts the postings.
-    std::unordered_map<std::string, std::vector<std::uint64_t>> postings_;
+    StringNumbers terms_;  // the keys of the terms added
+    // The postings as added, each with its term's number; a posting is packed as the
+    // big-endian value of its 8 bytes, so that sorting the numbers sorts the postings.
+    struct Added {
+        std::uint32_t term;
+        std::uint64_t posting;
+    };
+    std::vector<Added> added_;
+    // What group() makes: the postings term by term, in order and each once (term t's
+    // from groupStart_[t] to groupStart_[t + 1]), and the term numbers in dictionary order.
+    std::vector<std::uint64_t> grouped_;
+    std::vector<std::size_t> groupStart_;
+    std::vector<std::uint32_t> sorted_;
     std::uint64_t postingCount_ = 0;
     std::string key_;  // the key that add() makes
 };

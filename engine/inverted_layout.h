@@ -60,8 +60,11 @@
 // header and its segment's first posting lie in the same block.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "mst_layout.h"  // getI16, getI32, putI16, putI32
 
@@ -141,12 +144,18 @@ inline void putBE(unsigned char* p, std::uint32_t v, int width) {
 }
 
 // Orders two terms as the dictionary does: as keys padded with blanks to 30 bytes.
-inline bool paddedLess(const std::string& a, const std::string& b) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kLongKeyWidth); ++i) {
-        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-        unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-        if (x != y) return x < y;
-    }
+inline bool paddedLess(std::string_view a, std::string_view b) {
+    const std::size_t width = static_cast<std::size_t>(kLongKeyWidth);
+    a = a.substr(0, std::min(a.size(), width));
+    b = b.substr(0, std::min(b.size(), width));
+    const std::size_t common = std::min(a.size(), b.size());
+    if (int order = std::memcmp(a.data(), b.data(), common); order != 0) return order < 0;
+    // Equal so far: the longer one's next byte other than a blank against the blank that
+    // pads the shorter one.
+    for (std::size_t i = common; i < a.size(); ++i)
+        if (a[i] != ' ') return static_cast<unsigned char>(a[i]) < ' ';
+    for (std::size_t i = common; i < b.size(); ++i)
+        if (b[i] != ' ') return ' ' < static_cast<unsigned char>(b[i]);
     return false;
 }
 

@@ -142,6 +142,31 @@ TEST_F(InvertedFileBuilderTest, RefusesWhatAPostingOrTermCannotHold) {
     EXPECT_FALSE(badLongOrder.write(db, &error));
 }
 
+// The terms and postings that sortTerms() gives (as a deep check reads them), and those
+// added after it joining them in order.
+TEST_F(InvertedFileBuilderTest, SortedTermsTakePostingsAddedAfterSorting) {
+    InvertedFileBuilder builder;
+    std::string error;
+    auto packed = [](std::uint64_t mfn, std::uint64_t tag) { return mfn << 40 | tag << 24 | 1u << 16 | 1u; };
+    ASSERT_TRUE(builder.add("b", {7, 2, 1, 1}, &error));
+    ASSERT_TRUE(builder.add("A", {9, 2, 1, 1}, &error));
+    ASSERT_TRUE(builder.add("b", {3, 2, 1, 1}, &error));
+    std::vector<std::string_view> terms;
+    ASSERT_TRUE(builder.sortTerms(&terms, &error));
+    EXPECT_EQ(terms, (std::vector<std::string_view>{"A", "B"}));
+    EXPECT_EQ(std::vector<std::uint64_t>(builder.postingsOf("B").begin(), builder.postingsOf("B").end()),
+              (std::vector<std::uint64_t>{packed(3, 2), packed(7, 2)}));
+    EXPECT_TRUE(builder.postingsOf("C").empty());
+    ASSERT_TRUE(builder.add("B", {5, 2, 1, 1}, &error));
+    ASSERT_TRUE(builder.add("B", {7, 2, 1, 1}, &error));  // again
+    ASSERT_TRUE(builder.add("AA", {1, 3, 1, 1}, &error));
+    ASSERT_TRUE(builder.sortTerms(&terms, &error));
+    EXPECT_EQ(terms, (std::vector<std::string_view>{"A", "AA", "B"}));
+    EXPECT_EQ(std::vector<std::uint64_t>(builder.postingsOf("B").begin(), builder.postingsOf("B").end()),
+              (std::vector<std::uint64_t>{packed(3, 2), packed(5, 2), packed(7, 2)}));
+    EXPECT_EQ(builder.postingCount(), 5u);
+}
+
 TEST_F(InvertedFileBuilderTest, TermsAreUpperCasedByTheUcdosRules) {
     std::string lower, upper;
     ASSERT_TRUE(utf8ToDos("ключ ёж", &lower));

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <span>
+#include <thread>
 
 #include "codepage.h"
 #include "inverted_layout.h"
+#include "string_numbers.h"
 #include "vesko32.h"
 
 namespace vesko::classification {
@@ -33,12 +35,19 @@ const char* problemHeading(Problem problem) {
     return "";
 }
 
-// Runs of blanks, tabs and line breaks become one blank; none at either end.
-std::string collapseBlanks(const std::string& text) {
-    std::string out;
+// Runs of blanks, tabs and line breaks become one blank; none at either end. Text itself
+// when it has nothing to collapse, else the collapsed text made in *buffer.
+std::string_view collapseBlanks(std::string_view text, std::string* buffer) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    bool clean = text.empty() || (!space(text.front()) && !space(text.back()));
+    for (std::size_t i = 0; clean && i < text.size(); ++i)
+        clean = text[i] == ' ' ? !space(text[i + 1]) : !space(text[i]);
+    if (clean) return text;
+    std::string& out = *buffer;
+    out.clear();
     bool blank = false;
     for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        if (space(c)) {
             blank = !out.empty();
             continue;
         }
@@ -126,10 +135,11 @@ std::string chooseLabel(const std::vector<std::pair<std::string, std::string>>& 
     return labels.front().second;
 }
 
-std::vector<std::size_t> notationBoundaries(const std::string& notation, bool udc) {
+void notationBoundaries(std::string_view notation, bool udc, std::vector<std::size_t>* boundaries) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    std::vector<std::size_t> cuts;
+    std::vector<std::size_t>& cuts = *boundaries;
+    cuts.clear();
     int depth = 0;  // of brackets and quotes, in UDC notations
     bool quoted = false;
     for (std::size_t i = 1; i < notation.size(); ++i) {
@@ -149,7 +159,6 @@ std::vector<std::size_t> notationBoundaries(const std::string& notation, bool ud
         }
     }
     std::reverse(cuts.begin(), cuts.end());
-    return cuts;
 }
 
 std::string noteField(const std::string& note) { return note.empty() ? note : " (" + note + ")"; }
@@ -157,59 +166,93 @@ std::string noteField(const std::string& note) { return note.empty() ? note : " 
 Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, const LayoutOptions& options,
                    Report* report) {
     Layout layout;
-    auto to866 = [&](const std::string& utf8, const std::string& where) {
+    auto to866 = [&](std::string_view utf8, const std::string& where) {
         std::string out;
-        if (toDatabaseTextSimplified(utf8, &out)) report->add(Problem::SimplifiedText, where + ": " + utf8);
+        if (toDatabaseTextSimplified(utf8, &out)) report->add(Problem::SimplifiedText, where + ": " + std::string(utf8));
         return out;
     };
+    std::string collapsing;  // the room of collapseBlanks()
+
+    // The concepts' texts in code page 866, converted ahead in two halves at once (the
+    // second on a thread of its own); the classes below report what a conversion changed
+    // where they take its text.
+    struct Texts {
+        std::string notationUtf8, notation, heading, note, labelRoom;
+        std::string_view label;  // given.label, or labelRoom when collapsed
+        bool notationSimplified = false, headingSimplified = false, noteSimplified = false;
+    };
+    std::vector<Texts> texts(source.concepts.size());
+    auto convert = [&](std::size_t from, std::size_t to) {
+        std::string room;
+        for (std::size_t i = from; i < to; ++i) {
+            const SourceConcept& given = source.concepts[i];
+            Texts& t = texts[i];
+            t.notationUtf8 = collapseBlanks(given.notation, &room);
+            t.label = collapseBlanks(given.label, &t.labelRoom);
+            t.notationSimplified = toDatabaseTextSimplified(t.notationUtf8, &t.notation);
+            t.headingSimplified = toDatabaseTextSimplified(t.label, &t.heading);
+            t.noteSimplified = toDatabaseTextSimplified(collapseBlanks(given.note, &room), &t.note);
+        }
+    };
+    {
+        std::jthread second(convert, texts.size() / 2, texts.size());
+        convert(0, texts.size() / 2);
+    }
 
     // The classes: every concept with a notation of its own that fits a term.
     std::vector<Class> classes;
-    std::unordered_map<std::string, std::size_t> byNotation;
+    StringNumbers byNotation;  // class i's notation is number i
     std::vector<std::size_t> classOfConcept(source.concepts.size(), kNoConcept);
-    byNotation.reserve(source.concepts.size());
+    byNotation.reserve(source.concepts.size(), 8 * source.concepts.size());
     classes.reserve(source.concepts.size());
     for (std::size_t index = 0; index < source.concepts.size(); ++index) {
         const SourceConcept& given = source.concepts[index];
-        std::string notationUtf8 = collapseBlanks(given.notation);
-        std::string label = collapseBlanks(given.label);
-        auto named = [&] { return given.key + (label.empty() ? "" : " \"" + label + "\""); };
+        Texts& t = texts[index];
+        const std::string& notationUtf8 = t.notationUtf8;
+        auto named = [&] { return given.key + (t.label.empty() ? "" : " \"" + std::string(t.label) + "\""); };
+        auto simplified = [&](const std::string& where, std::string_view utf8) {
+            report->add(Problem::SimplifiedText, where + ": " + std::string(utf8));
+        };
         if (notationUtf8.empty()) {
             report->add(Problem::NoNotation, named());
             continue;
         }
-        std::string notation = to866(notationUtf8, given.key);
+        if (t.notationSimplified) simplified(given.key, notationUtf8);
+        std::string& notation = t.notation;
         if (notation.size() > kLongestNotation) {
             report->add(Problem::LongNotation, notationUtf8 + " (" + named() + ")");
             continue;
         }
-        if (auto first = byNotation.find(notation); first != byNotation.end()) {
+        bool added = false;
+        if (std::uint32_t first = byNotation.number(notation, &added); !added) {
             report->add(Problem::DuplicateNotation,
-                        notationUtf8 + ": " + named() + " (the first: " + classes[first->second].source->key + ")");
+                        notationUtf8 + ": " + named() + " (the first: " + classes[first].source->key + ")");
             continue;
         }
         Class c;
         c.source = &given;
-        c.notation = notation;
-        c.heading = to866(label, notationUtf8);
-        c.note = to866(collapseBlanks(given.note), notationUtf8);
+        c.heading = std::move(t.heading);
+        if (t.headingSimplified) simplified(notationUtf8, t.label);
+        c.note = std::move(t.note);
+        if (t.noteSimplified) simplified(notationUtf8, collapseBlanks(given.note, &collapsing));
         if (c.heading.empty()) {
             report->add(Problem::NoLabel, named());
             c.heading = notation;
         }
-        byNotation.emplace(notation, classes.size());
+        c.notation = std::move(notation);
         classOfConcept[index] = classes.size();
         classes.push_back(std::move(c));
     }
+    std::vector<Texts>().swap(texts);
 
     // Links between them.
     auto resolve = [&](const Link& link, std::size_t* found) {
         if (link.byNotation) {
             std::string notation;
-            toDatabaseTextSimplified(collapseBlanks(link.target), &notation);
-            auto it = byNotation.find(notation);
-            if (it == byNotation.end()) return false;
-            *found = it->second;
+            toDatabaseTextSimplified(collapseBlanks(link.target, &collapsing), &notation);
+            std::uint32_t it = byNotation.find(notation);
+            if (it == StringNumbers::kNone) return false;
+            *found = it;
         } else {
             if (link.concept_ == kNoConcept || classOfConcept[link.concept_] == kNoConcept) return false;
             *found = classOfConcept[link.concept_];
@@ -238,15 +281,16 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
                 continue;
             }
             std::string text;
-            if (!link.textBefore.empty()) text += "^a" + subfieldText(to866(collapseBlanks(link.textBefore), dosToUtf8(c.notation)));
+            if (!link.textBefore.empty()) text += "^a" + subfieldText(to866(collapseBlanks(link.textBefore, &collapsing), dosToUtf8(c.notation)));
             text += "^b" + classes[other].notation;
-            if (!link.textAfter.empty()) text += "^c" + subfieldText(to866(collapseBlanks(link.textAfter), dosToUtf8(c.notation)));
+            if (!link.textAfter.empty()) text += "^c" + subfieldText(to866(collapseBlanks(link.textAfter, &collapsing), dosToUtf8(c.notation)));
             c.references.push_back(std::move(text));
         }
     }
     auto notationLess = [&](std::size_t a, std::size_t b) { return classes[a].notation < classes[b].notation; };
     for (Class& c : classes) {
-        std::sort(c.children.begin(), c.children.end(), notationLess);
+        if (!std::is_sorted(c.children.begin(), c.children.end(), notationLess))
+            std::sort(c.children.begin(), c.children.end(), notationLess);
         c.children.erase(std::unique(c.children.begin(), c.children.end()), c.children.end());
         for (std::size_t child : c.children) classes[child].hasParent = true;
     }
@@ -255,24 +299,36 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
     // a boundary. A class with a superior by link keeps it; a notation that implies a
     // superior outside the linked one's branch is reported then.
     if (options.hierarchy != Hierarchy::Skos) {
-        std::vector<std::vector<std::size_t>> linkedSuperiors(classes.size());
-        if (links)
+        // The superiors by link of class i: linkedSuperiors from linkedStart[i] to
+        // linkedStart[i + 1].
+        std::vector<std::size_t> linkedStart(classes.size() + 1, 0), linkedSuperiors;
+        if (links) {
+            for (const Class& c : classes)
+                for (std::size_t child : c.children) ++linkedStart[child + 1];
+            for (std::size_t i = 0; i < classes.size(); ++i) linkedStart[i + 1] += linkedStart[i];
+            linkedSuperiors.resize(linkedStart.back());
+            std::vector<std::size_t> next(linkedStart.begin(), linkedStart.end() - 1);
             for (std::size_t i = 0; i < classes.size(); ++i)
-                for (std::size_t child : classes[i].children) linkedSuperiors[child].push_back(i);
+                for (std::size_t child : classes[i].children) linkedSuperiors[next[child]++] = i;
+        }
+        std::vector<char> gained(classes.size(), 0);  // subordinates by notation
+        std::vector<std::size_t> boundaries;
         for (std::size_t i = 0; i < classes.size(); ++i) {
             Class& c = classes[i];
             bool udc = options.syntax == NotationSyntax::Udc || (options.syntax == NotationSyntax::Auto && c.source->udcNotation);
             std::size_t superior = kNoConcept;
-            for (std::size_t length : notationBoundaries(c.notation, udc)) {
-                auto it = byNotation.find(c.notation.substr(0, length));
-                if (it == byNotation.end()) continue;
-                superior = it->second;
+            notationBoundaries(c.notation, udc, &boundaries);
+            for (std::size_t length : boundaries) {
+                std::uint32_t it = byNotation.find(std::string_view(c.notation).substr(0, length));
+                if (it == StringNumbers::kNone) continue;
+                superior = it;
                 break;
             }
             if (superior == kNoConcept) continue;
-            const auto& linked = linkedSuperiors[i];
+            const std::span<const std::size_t> linked(linkedSuperiors.data() + linkedStart[i], linkedStart[i + 1] - linkedStart[i]);
             if (linked.empty()) {
                 classes[superior].children.push_back(i);
+                gained[superior] = 1;
                 c.hasParent = true;
             } else if (std::none_of(linked.begin(), linked.end(), [&](std::size_t by) {
                            return classes[by].notation.compare(0, classes[superior].notation.size(),
@@ -285,7 +341,8 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
                                                             dosToUtf8(classes[linked.front()].notation));
             }
         }
-        for (Class& c : classes) std::sort(c.children.begin(), c.children.end(), notationLess);
+        for (std::size_t i = 0; i < classes.size(); ++i)
+            if (gained[i]) std::sort(classes[i].children.begin(), classes[i].children.end(), notationLess);
     }
 
     // Every class in notation order; those without a superior hang under the root (a top
@@ -396,7 +453,7 @@ Layout buildLayout(const Source& source, const std::vector<Record>& description3
         utf8ToDos(utf8, &out);
         return out;
     };
-    std::string title = to866(collapseBlanks(source.title), "the scheme's title");
+    std::string title = to866(collapseBlanks(source.title, &collapsing), "the scheme's title");
     if (title.empty()) title = dos("Классификация");
     layout.classes = static_cast<long long>(classes.size());
     layout.records.reserve(static_cast<std::size_t>(kRootMfn) + classes.size());

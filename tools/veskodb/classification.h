@@ -127,13 +127,13 @@ struct LayoutOptions {
 Layout buildLayout(const Source& source, const std::vector<Record>& description3to7, const LayoutOptions& options,
                    Report* report);
 
-// The lengths of the proper prefixes of notation that end at a boundary of its syntax,
-// longest first. Plain: before a sign that is no letter or digit, and where letters and
-// digits meet ("QA76.73": "QA76", "QA"). UDC: between the digits of a number, before its
-// point, and before the sign that begins an auxiliary or a relation ("(", "\"", "=", "-",
-// ":", "+", "/", "'", "*", "["), never inside brackets or quotes ("538.9(470)":
+// Into *boundaries: the lengths of the proper prefixes of notation that end at a boundary
+// of its syntax, longest first. Plain: before a sign that is no letter or digit, and where
+// letters and digits meet ("QA76.73": "QA76", "QA"). UDC: between the digits of a number,
+// before its point, and before the sign that begins an auxiliary or a relation ("(", "\"",
+// "=", "-", ":", "+", "/", "'", "*", "["), never inside brackets or quotes ("538.9(470)":
 // "538.9", "538", "53", "5").
-std::vector<std::size_t> notationBoundaries(const std::string& notation, bool udc);
+void notationBoundaries(std::string_view notation, bool udc, std::vector<std::size_t>* boundaries);
 
 // The label in language, or by the fallback order: a label without a language tag, then
 // Russian, then English, then the first one given. labels are (language, text) in file

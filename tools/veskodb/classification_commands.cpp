@@ -13,6 +13,7 @@
 #include <set>
 #include <unordered_map>
 #include <sstream>
+#include <thread>
 
 #include "classification.h"
 #include "codepage.h"
@@ -189,30 +190,35 @@ int runClassification(ClassificationOptions o) {
     const std::string db = (dir / o.name).string();
     DatabaseWriter writer;
     if (!DatabaseWriter::create(db, &why) || !writer.open(db, &why) || !writer.begin(&why)) return failure(why);
-    ProgressBar writing(static_cast<std::int64_t>(layout.records.size()), "records written");
-    for (std::size_t i = 0; i < layout.records.size(); ++i) {
-        if (!writer.append(layout.records[i], &why)) {
-            writing.interrupt();
-            writer.rollback();
-            return failure(why);
-        }
-        writing.show(static_cast<std::int64_t>(i + 1));
-    }
-    writing.finish();
-    if (!writer.commit(&why)) return failure(why);
 
-    // The inverted file from the records at hand, as 'veskodb index' builds it from the
-    // master file: the same definition and builder, without reading the records back.
+    // The master file is written on a thread of its own while this one builds the inverted
+    // file from the same records, as 'veskodb index' builds it from the master file: the
+    // same definition and builder, without reading the records back. Both only read the
+    // records.
+    std::string writeWhy;
+    bool masterWritten = true;
+    std::jthread writing([&] {
+        for (const Record& record : layout.records)
+            if (!writer.append(record, &writeWhy)) {
+                writer.rollback();
+                masterWritten = false;
+                return;
+            }
+        masterWritten = writer.commit(&writeWhy);
+    });
     InvertedFileBuilder builder;
-    ProgressBar indexing(static_cast<std::int64_t>(layout.records.size()), "records indexed");
+    ProgressBar indexing(static_cast<std::int64_t>(layout.records.size()), "records written and indexed");
     for (std::size_t i = 0; i < layout.records.size(); ++i) {
         if (!definition.indexRecord(static_cast<std::int32_t>(i + 1), layout.records[i].fields, &builder, &why)) {
             indexing.interrupt();
+            writing.join();
             return failure("record " + std::to_string(i + 1) + ": " + why);
         }
         indexing.show(static_cast<std::int64_t>(i + 1));
     }
+    writing.join();
     indexing.finish();
+    if (!masterWritten) return failure(writeWhy);
     const std::string title = layout.records.front().fields.front().text;
     layout.records = {};  // their memory serves the writing of the inverted file
     if (!builder.write(db, &why)) return failure(why);

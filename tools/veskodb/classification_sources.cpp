@@ -7,16 +7,20 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <memory>
-#include <unordered_map>
+#include <mutex>
+#include <thread>
 
 #include "classification.h"
 #include "codepage.h"
 #include "command.h"
 #include "iso2709.h"
+#include "string_numbers.h"
 
 namespace vesko::classification {
 namespace {
@@ -52,12 +56,78 @@ constexpr const char* kRdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#typ
 
 // A resource of the file as far as SKOS describes it.
 struct Resource {
-    std::string key;
     bool typedConcept = false, scheme = false, top = false, collection = false, udcNotation = false;
     std::string notation;
     std::vector<std::pair<std::string, std::string>> labels, titles;  // (language, text)
     std::vector<std::string> notes;
     std::vector<std::size_t> broader, narrower, related, topConcepts, members;  // places in resources_
+};
+
+// What a statement says that the reader takes: the kinds of statement it keeps, the
+// literals and the links each in a run of their own.
+enum class Said : unsigned char {
+    Concept, Scheme, Collection,  // rdf:type
+    Notation, Label, Note, Title,  // a literal
+    Member, Broader, Narrower, Related, HasTopConcept,  // a link to a resource
+    TopConceptOf,
+};
+
+// The statements that the reader takes, written by the parsing thread into batches of
+// bytes and read by the thread that builds the resources, so that the parse and the
+// building share the work of the two. A statement is its kind, a byte of flags, the
+// subject's key when it is not the previous statement's, then for a literal its language
+// and text, for a link the object's key; a text is its length (4 bytes) and its bytes.
+class StatementBatches {
+public:
+    static constexpr std::size_t kBatchSize = 1 << 16;
+    static constexpr unsigned char kNewSubject = 1, kUdcNotation = 2, kNoObject = 4;
+
+    // The parsing thread: a full batch handed over (the batch is then an empty one).
+    void hand(std::string* batch, bool last) {
+        std::string next;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            full_.push_back(std::move(*batch));
+            if (!spare_.empty()) {
+                next = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            done_ = last;
+        }
+        ready_.notify_one();
+        next.clear();
+        *batch = std::move(next);
+    }
+    // The building thread: the next batch, false when the parse is over and none is left.
+    bool take(std::string* batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (batch->capacity() >= kBatchSize) spare_.push_back(std::move(*batch));
+        ready_.wait(lock, [&] { return !full_.empty() || done_; });
+        if (full_.empty()) return false;
+        *batch = std::move(full_.front());
+        full_.pop_front();
+        return true;
+    }
+
+    static void put(std::string* batch, std::string_view text) {
+        const auto n = static_cast<std::uint32_t>(text.size());
+        batch->append(reinterpret_cast<const char*>(&n), sizeof n);
+        batch->append(text);
+    }
+    static std::string_view get(const std::string& batch, std::size_t* at) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, batch.data() + *at, sizeof n);
+        std::string_view text(batch.data() + *at + sizeof n, n);
+        *at += sizeof n + n;
+        return text;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::string> full_;
+    std::vector<std::string> spare_;
+    bool done_ = false;
 };
 
 class SkosReader {
@@ -88,12 +158,13 @@ public:
         rdfsLabel_ = uri("http://www.w3.org/2000/01/rdf-schema#label");
     }
     ~SkosReader() {
-        if (lastUri_) raptor_free_uri(lastUri_);
         for (raptor_uri* u : uris_) raptor_free_uri(u);
         if (parser_) raptor_free_parser(parser_);
         raptor_free_world(world_);
     }
 
+    // The parse runs on a thread of its own (raptor's world and parser are touched by it
+    // alone until it ends); this thread builds the resources from what it hands over.
     bool read(const std::string& file, const char* syntax, std::string* why) {
         file_ = file;
         std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
@@ -106,21 +177,28 @@ public:
         raptor_uri* base = raptor_new_uri_from_uri_or_file_string(world_, nullptr,
                                                                   reinterpret_cast<const unsigned char*>(file.c_str()));
         uris_.push_back(base);
-        // About one resource in every 150 bytes of the file.
+        // About one resource in every 150 bytes of the file, named by some 40 bytes.
         resources_.reserve(static_cast<std::size_t>(fileSize(file) / 150));
-        index_.reserve(resources_.capacity());
-        tool::ProgressBar bar(fileSize(file), "bytes read");
-        std::vector<unsigned char> buffer(kChunk);
-        std::int64_t done = 0;
-        bool ok = raptor_parser_parse_start(parser_, base) == 0;
-        while (ok && error_.empty()) {
-            std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-            ok = raptor_parser_parse_chunk(parser_, buffer.data(), n, n == 0 ? 1 : 0) == 0;
-            done += static_cast<std::int64_t>(n);
-            bar.show(done);
-            if (n == 0) break;
-        }
-        bar.finish();
+        keys_.reserve(resources_.capacity(), 40 * resources_.capacity());
+        bool ok = false;
+        std::jthread parsing([&] {
+            tool::ProgressBar bar(fileSize(file), "bytes read");
+            std::vector<unsigned char> buffer(kChunk);
+            std::int64_t done = 0;
+            ok = raptor_parser_parse_start(parser_, base) == 0;
+            while (ok && error_.empty()) {
+                std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+                ok = raptor_parser_parse_chunk(parser_, buffer.data(), n, n == 0 ? 1 : 0) == 0;
+                done += static_cast<std::int64_t>(n);
+                bar.show(done);
+                if (n == 0) break;
+            }
+            bar.finish();
+            batches_.hand(&batch_, true);
+        });
+        std::string batch;
+        while (batches_.take(&batch)) build(batch);
+        parsing.join();
         if (!error_.empty() || !ok) {
             // The RDF/XML parser does not say where an XML error lies; libxml2 does.
             if (where_.empty() && std::strcmp(syntax, "rdfxml") == 0) where_ = xmlErrorPosition(file);
@@ -150,49 +228,26 @@ private:
         if (self->parser_) raptor_parser_parse_abort(self->parser_);
     }
 
-    static std::string termKey(const raptor_term* term) {
+    // The key of a URI or blank node (into *key, its room kept): the URI, or "_:" and the
+    // node's label.
+    static void termKey(const raptor_term* term, std::string* key) {
+        key->clear();
         if (term->type == RAPTOR_TERM_TYPE_URI) {
             std::size_t length = 0;
             const unsigned char* text = raptor_uri_as_counted_string(term->value.uri, &length);
-            return std::string(reinterpret_cast<const char*>(text), length);
+            key->append(reinterpret_cast<const char*>(text), length);
+        } else if (term->type == RAPTOR_TERM_TYPE_BLANK) {
+            key->append("_:");
+            key->append(reinterpret_cast<const char*>(term->value.blank.string), term->value.blank.string_len);
         }
-        if (term->type == RAPTOR_TERM_TYPE_BLANK)
-            return "_:" + std::string(reinterpret_cast<const char*>(term->value.blank.string), term->value.blank.string_len);
-        return {};
     }
 
-    // The place of a resource in resources_, made at its first mention. Statements come
-    // grouped by subject, so the last subject is kept at hand (and its URI referenced, so
-    // that the pointer cannot name another URI meanwhile). A URI is looked up by its text
-    // as the parser holds it: only a new resource copies it.
-    std::size_t index(const raptor_term* term, bool subject = true) {
-        if (term->type == RAPTOR_TERM_TYPE_URI && lastUri_ && raptor_uri_equals(term->value.uri, lastUri_)) return lastIndex_;
-        std::size_t at = 0;
-        if (term->type == RAPTOR_TERM_TYPE_URI) {
-            std::size_t length = 0;
-            const unsigned char* text = raptor_uri_as_counted_string(term->value.uri, &length);
-            at = indexOfKey(std::string_view(reinterpret_cast<const char*>(text), length));
-        } else {
-            at = indexOfKey(termKey(term));
-        }
-        if (subject && term->type == RAPTOR_TERM_TYPE_URI) {
-            if (lastUri_) raptor_free_uri(lastUri_);
-            lastUri_ = raptor_uri_copy(term->value.uri);
-            lastIndex_ = at;
-        }
-        return at;
-    }
+    // The place of a resource in resources_, made at its first mention.
     std::size_t indexOfKey(std::string_view key) {
-        if (auto found = index_.find(key); found != index_.end()) return found->second;
-        const std::size_t at = resources_.size();
-        index_.emplace(std::string(key), at);
-        resources_.emplace_back();
-        resources_.back().key = key;
+        bool added = false;
+        const std::size_t at = keys_.number(key, &added);
+        if (added) resources_.emplace_back();
         return at;
-    }
-    Resource& resource(const raptor_term* term) {
-        std::size_t at = index(term);
-        return resources_[at];
     }
 
     static bool is(const raptor_term* term, raptor_uri* u) {
@@ -208,62 +263,119 @@ private:
         return lower.find("udc") != std::string::npos;
     }
 
-    static void statement(void* data, raptor_statement* s) { static_cast<SkosReader*>(data)->take(s); }
+    static void statement(void* data, raptor_statement* s) { static_cast<SkosReader*>(data)->put(s); }
 
-    void take(const raptor_statement* s) {
+    // The parsing thread: a statement that the reader takes written into the batch.
+    void put(const raptor_statement* s) {
         const raptor_term* p = s->predicate;
         const raptor_term* o = s->object;
         if (p->type != RAPTOR_TERM_TYPE_URI || s->subject->type == RAPTOR_TERM_TYPE_LITERAL) return;
-        auto literal = [&]() -> std::pair<std::string, std::string> {
-            if (o->type != RAPTOR_TERM_TYPE_LITERAL) return {};
-            const auto& l = o->value.literal;
-            return {l.language ? std::string(reinterpret_cast<const char*>(l.language), l.language_len) : std::string(),
-                    std::string(reinterpret_cast<const char*>(l.string), l.string_len)};
-        };
-        // The subject's place first: making the object's entry may move every resource.
-        auto link = [&](std::vector<std::size_t> Resource::*list) {
-            if (o->type == RAPTOR_TERM_TYPE_LITERAL) return;
-            std::size_t subject = index(s->subject);
-            std::size_t target = index(o, false);
-            (resources_[subject].*list).push_back(target);
-        };
         raptor_uri* predicate = p->value.uri;
+        Said said;
         if (raptor_uri_equals(predicate, type_)) {
-            if (is(o, concept_)) resource(s->subject).typedConcept = true;
-            else if (is(o, scheme_)) resource(s->subject).scheme = true;
-            else if (is(o, collection_) || is(o, orderedCollection_)) resource(s->subject).collection = true;
-        } else if (raptor_uri_equals(predicate, notation_)) {
-            Resource& r = resource(s->subject);
-            if (r.notation.empty()) {
-                r.notation = literal().second;
-                r.udcNotation = o->type == RAPTOR_TERM_TYPE_LITERAL && o->value.literal.datatype &&
-                                namesUdc(o->value.literal.datatype);
+            if (is(o, concept_)) said = Said::Concept;
+            else if (is(o, scheme_)) said = Said::Scheme;
+            else if (is(o, collection_) || is(o, orderedCollection_)) said = Said::Collection;
+            else return;
+        } else if (raptor_uri_equals(predicate, notation_)) said = Said::Notation;
+        else if (raptor_uri_equals(predicate, member_)) said = Said::Member;
+        else if (raptor_uri_equals(predicate, prefLabel_)) said = Said::Label;
+        else if (raptor_uri_equals(predicate, scopeNote_) || raptor_uri_equals(predicate, note_)) said = Said::Note;
+        else if (raptor_uri_equals(predicate, broader_)) said = Said::Broader;
+        else if (raptor_uri_equals(predicate, narrower_)) said = Said::Narrower;
+        else if (raptor_uri_equals(predicate, related_)) said = Said::Related;
+        else if (raptor_uri_equals(predicate, topConceptOf_)) said = Said::TopConceptOf;
+        else if (raptor_uri_equals(predicate, hasTopConcept_)) said = Said::HasTopConcept;
+        else if (raptor_uri_equals(predicate, title_) || raptor_uri_equals(predicate, titleElement_) ||
+                 raptor_uri_equals(predicate, rdfsLabel_))
+            said = Said::Title;
+        else return;
+
+        const bool literal = o->type == RAPTOR_TERM_TYPE_LITERAL;
+        const bool link = said >= Said::Member && said <= Said::HasTopConcept;
+        // A link to a literal says nothing; a collection or scheme it names is one still.
+        if (link && literal && said != Said::Member && said != Said::HasTopConcept) return;
+        termKey(s->subject, &key_);
+        unsigned char flags = 0;
+        // Each batch names its first subject.
+        if (key_ != lastKey_ || batch_.empty()) flags |= StatementBatches::kNewSubject;
+        if (said == Said::Notation && literal && o->value.literal.datatype && namesUdc(o->value.literal.datatype))
+            flags |= StatementBatches::kUdcNotation;
+        if (link && literal) flags |= StatementBatches::kNoObject;
+        batch_ += static_cast<char>(said);
+        batch_ += static_cast<char>(flags);
+        if (flags & StatementBatches::kNewSubject) {
+            StatementBatches::put(&batch_, key_);
+            lastKey_.swap(key_);
+        }
+        if (said >= Said::Notation && said <= Said::Title) {
+            // A literal's language and text; a resource where a literal belongs says none.
+            const auto& l = o->value.literal;
+            std::string_view language, text;
+            if (literal && l.language) language = {reinterpret_cast<const char*>(l.language), l.language_len};
+            if (literal) text = {reinterpret_cast<const char*>(l.string), l.string_len};
+            StatementBatches::put(&batch_, language);
+            StatementBatches::put(&batch_, text);
+        } else if (link && !literal) {
+            termKey(o, &key_);
+            StatementBatches::put(&batch_, key_);
+        }
+        if (batch_.size() >= StatementBatches::kBatchSize) batches_.hand(&batch_, false);
+    }
+
+    // The building thread: the resources that a batch of statements describes.
+    void build(const std::string& batch) {
+        for (std::size_t at = 0; at < batch.size();) {
+            const auto said = static_cast<Said>(batch[at]);
+            const auto flags = static_cast<unsigned char>(batch[at + 1]);
+            at += 2;
+            if (flags & StatementBatches::kNewSubject) subject_ = indexOfKey(StatementBatches::get(batch, &at));
+            // The subject's place is kept, never a reference: making the object's entry
+            // may move every resource.
+            auto literal = [&]() -> std::pair<std::string, std::string> {
+                std::string_view language = StatementBatches::get(batch, &at);
+                return {std::string(language), std::string(StatementBatches::get(batch, &at))};
+            };
+            auto link = [&](std::vector<std::size_t> Resource::*list) {
+                if (flags & StatementBatches::kNoObject) return;
+                std::size_t target = indexOfKey(StatementBatches::get(batch, &at));
+                (resources_[subject_].*list).push_back(target);
+            };
+            switch (said) {
+            case Said::Concept: resources_[subject_].typedConcept = true; break;
+            case Said::Scheme: resources_[subject_].scheme = true; break;
+            case Said::Collection: resources_[subject_].collection = true; break;
+            case Said::Notation: {
+                auto [language, text] = literal();
+                Resource& r = resources_[subject_];
+                if (r.notation.empty()) {
+                    r.notation = std::move(text);
+                    r.udcNotation = (flags & StatementBatches::kUdcNotation) != 0;
+                }
+                break;
             }
-        } else if (raptor_uri_equals(predicate, member_)) {
-            link(&Resource::members);
-            resource(s->subject).collection = true;
-        } else if (raptor_uri_equals(predicate, prefLabel_)) {
-            resource(s->subject).labels.push_back(literal());
-        } else if (raptor_uri_equals(predicate, scopeNote_) || raptor_uri_equals(predicate, note_)) {
-            auto [language, text] = literal();
-            Resource& r = resource(s->subject);
-            // Notes in another language than the one chosen are passed over.
-            if (language.empty() || languageMatches(language, options_.language))
-                r.notes.push_back(text);
-        } else if (raptor_uri_equals(predicate, broader_)) {
-            link(&Resource::broader);
-        } else if (raptor_uri_equals(predicate, narrower_)) {
-            link(&Resource::narrower);
-        } else if (raptor_uri_equals(predicate, related_)) {
-            link(&Resource::related);
-        } else if (raptor_uri_equals(predicate, topConceptOf_)) {
-            resource(s->subject).top = true;
-        } else if (raptor_uri_equals(predicate, hasTopConcept_)) {
-            link(&Resource::topConcepts);
-            resource(s->subject).scheme = true;
-        } else if (raptor_uri_equals(predicate, title_) || raptor_uri_equals(predicate, titleElement_) ||
-                   raptor_uri_equals(predicate, rdfsLabel_)) {
-            resource(s->subject).titles.push_back(literal());
+            case Said::Label: resources_[subject_].labels.push_back(literal()); break;
+            case Said::Note: {
+                auto [language, text] = literal();
+                // Notes in another language than the one chosen are passed over.
+                if (language.empty() || languageMatches(language, options_.language))
+                    resources_[subject_].notes.push_back(std::move(text));
+                break;
+            }
+            case Said::Title: resources_[subject_].titles.push_back(literal()); break;
+            case Said::Member:
+                link(&Resource::members);
+                resources_[subject_].collection = true;
+                break;
+            case Said::Broader: link(&Resource::broader); break;
+            case Said::Narrower: link(&Resource::narrower); break;
+            case Said::Related: link(&Resource::related); break;
+            case Said::HasTopConcept:
+                link(&Resource::topConcepts);
+                resources_[subject_].scheme = true;
+                break;
+            case Said::TopConceptOf: resources_[subject_].top = true; break;
+            }
         }
     }
 
@@ -287,7 +399,8 @@ private:
                              !r.narrower.empty() || !r.related.empty();
             if (r.collection && r.notation.empty()) {
                 report_->add(Problem::CollectionWithoutNotation,
-                             r.key + " (" + std::to_string(r.members.size()) + " members)");
+                             std::string(keys_.text(static_cast<std::uint32_t>(i))) + " (" +
+                                 std::to_string(r.members.size()) + " members)");
                 continue;
             }
             if (!r.scheme && described) conceptOf[i] = concepts++;
@@ -296,27 +409,39 @@ private:
             std::vector<Link> out;
             out.reserve(targets.size());
             for (std::size_t target : targets)
-                out.push_back({conceptOf[target] == kNoConcept ? resources_[target].key : std::string(), false, conceptOf[target], {}, {}});
+                out.push_back({conceptOf[target] == kNoConcept ? std::string(keys_.text(static_cast<std::uint32_t>(target)))
+                                                               : std::string(),
+                               false, conceptOf[target], {}, {}});
             return out;
         };
-        source_->concepts.reserve(concepts);
-        for (std::size_t i = 0; i < resources_.size(); ++i) {
-            if (conceptOf[i] == kNoConcept) continue;
-            Resource& r = resources_[i];
-            SourceConcept c;
-            c.key = r.key;
-            c.notation = std::move(r.notation);
-            bool fallback = false;
-            c.label = chooseLabel(r.labels, options_.language, &fallback);
-            if (fallback) ++source_->labelsByFallback;
-            for (const std::string& note : r.notes) c.note += (c.note.empty() ? "" : "; ") + note;
-            c.broader = links(r.broader);
-            c.narrower = links(r.narrower);
-            r.related.insert(r.related.end(), r.members.begin(), r.members.end());
-            c.related = links(r.related);
-            c.udcNotation = r.udcNotation;
-            source_->concepts.push_back(std::move(c));
+        // The concepts of resources from to to, counting the labels taken by the fallback
+        // order; the two halves are made at once, the second on a thread of its own.
+        auto make = [&](std::size_t from, std::size_t to, long long* fallbacks) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (conceptOf[i] == kNoConcept) continue;
+                Resource& r = resources_[i];
+                SourceConcept& c = source_->concepts[conceptOf[i]];
+                c.key = keys_.text(static_cast<std::uint32_t>(i));
+                c.notation = std::move(r.notation);
+                bool fallback = false;
+                c.label = chooseLabel(r.labels, options_.language, &fallback);
+                if (fallback) ++*fallbacks;
+                for (const std::string& note : r.notes) c.note += (c.note.empty() ? "" : "; ") + note;
+                c.broader = links(r.broader);
+                c.narrower = links(r.narrower);
+                r.related.insert(r.related.end(), r.members.begin(), r.members.end());
+                c.related = links(r.related);
+                c.udcNotation = r.udcNotation;
+            }
+        };
+        source_->concepts.resize(concepts);
+        const std::size_t half = resources_.size() / 2;
+        long long secondFallbacks = 0;
+        {
+            std::jthread second(make, half, resources_.size(), &secondFallbacks);
+            make(0, half, &source_->labelsByFallback);
         }
+        source_->labelsByFallback += secondFallbacks;
     }
 
     const ReadOptions& options_;
@@ -329,15 +454,13 @@ private:
         *related_, *topConceptOf_, *hasTopConcept_, *title_, *titleElement_, *rdfsLabel_, *collection_,
         *orderedCollection_, *member_;
     std::string file_, error_, where_;
+    // The parsing thread's: the batch being filled, a key at hand and the previous subject's.
+    StatementBatches batches_;
+    std::string batch_, key_, lastKey_;
+    // The building thread's: the resources and the subject of the statement at hand.
     std::vector<Resource> resources_;
-    // Keys looked up by their text without a copy of it.
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-    };
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
-    raptor_uri* lastUri_ = nullptr;
-    std::size_t lastIndex_ = 0;
+    std::size_t subject_ = 0;
+    StringNumbers keys_;  // resource i's key is keys_.text(i)
 };
 
 // ---- MARC 21 -------------------------------------------------------------------------

@@ -188,6 +188,15 @@ TEST_F(Classification, ProblemsAreReported) {
         EXPECT_NE(out.find("syntax error"), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(dir / (std::string(e.name) + ".db") / "UDC.mst")) << e.name;
     }
+    // So does one far into a long file, after the statements before it were taken.
+    std::string lines = "@prefix skos: <http://www.w3.org/2004/02/skos/core#> .\n";
+    for (int i = 0; i < 3000; ++i)
+        lines += "<c" + std::to_string(i) + "> skos:notation \"" + std::to_string(i) + "\" ; skos:prefLabel \"Класс\"@ru .\n";
+    write("late.ttl", lines + "<bad> skos:notation .\n");
+    std::string out;
+    EXPECT_EQ(import("late.db", path("late.ttl"), "", &out), 1);
+    EXPECT_NE(out.find("late.ttl:3002"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "late.db" / "UDC.mst"));
 }
 
 // The subordinates of a record and of the continuation records that its field 13 chains
