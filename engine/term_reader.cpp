@@ -802,19 +802,8 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
                                             : firstAheadByReading(mfn, left);
         if (high < 0) return stop(VESKO_LEAF_READ_ERROR);
         // Pass over the postings before it and read it as nextPosting() would.
-        std::int64_t at = nextAt_;
-        std::int64_t block = nextBlock_;
-        for (std::int64_t k = high; k > 0;) {  // the places of k postings, block by block
-            if (at + kPostingSize > kPostingsBlockSize) {
-                ++block;
-                at = kBlockLeadSize;
-            }
-            const std::int64_t inBlock = std::min(k, (kPostingsBlockSize - at) / kPostingSize);
-            at += inBlock * kPostingSize;
-            k -= inBlock;
-        }
-        nextBlock_ = block;
-        nextAt_ = at;
+        std::int64_t inFirst;
+        placeAhead(high, &nextBlock_, &nextAt_, &inFirst);
         segmentLeft_ -= high;
         h_.posting_number += static_cast<std::int32_t>(high);
         return nextPostingSlow();
