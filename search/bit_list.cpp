@@ -55,24 +55,84 @@ void giveStore(std::vector<std::uint8_t>&& store) {
 
 TBitList::TBitList(std::int32_t step) {
     if (step <= 0) step = kDefaultStep;
-    const std::int32_t bytes = step / 8 + 1;
-    step_ = bytes * 8;
+    step_ = (step / 8 + 1) * 8;
     capacity_ = step_;
-    bits_ = takeStore(static_cast<std::size_t>(bytes));
-    bits_.assign(static_cast<std::size_t>(bytes), 0);
 }
 
 TBitList::~TBitList() { giveStore(std::move(bits_)); }
 
-// A bit beyond the store: it grows first.
+int TBitList::testFew(std::int32_t i) const {
+    if (inOrder_) return std::binary_search(few_.begin(), few_.end(), i) ? 1 : 0;
+    return std::find(few_.begin(), few_.end(), i) != few_.end() ? 1 : 0;
+}
+
+void TBitList::PutInOrder() {
+    if (inOrder_) return;
+    std::sort(few_.begin(), few_.end());
+    few_.erase(std::unique(few_.begin(), few_.end()), few_.end());
+    inOrder_ = true;
+}
+
+std::int64_t TBitList::Count() const {
+    if (!HasStore()) {
+        if (inOrder_) return static_cast<std::int64_t>(few_.size());
+        std::vector<std::int32_t> places = few_;
+        std::sort(places.begin(), places.end());
+        return std::unique(places.begin(), places.end()) - places.begin();
+    }
+    std::int64_t n = 0;
+    for (std::int32_t k = 0, bytes = ByteCount(); k < bytes; ++k) n += std::popcount(bits_[static_cast<std::size_t>(k)]);
+    return n;
+}
+
+void TBitList::makeStore() {
+    if (HasStore()) return;
+    const std::size_t bytes = static_cast<std::size_t>(capacity_ / 8);
+    bits_ = takeStore(bytes);
+    bits_.assign(bytes, 0);
+    storeBits_ = capacity_;
+    for (std::int32_t i : few_) bits_[static_cast<std::size_t>(i) >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+    few_.clear();
+    inOrder_ = true;
+}
+
+void TBitList::takePlaces(std::vector<std::int32_t>&& places) {
+    giveStore(std::move(bits_));
+    bits_ = {};
+    storeBits_ = 0;
+    few_ = std::move(places);
+    inOrder_ = true;
+    if (few_.size() > kFewBits) makeStore();
+}
+
+// A bit beyond the store, or a list without one.
 void TBitList::setBitOutside(std::int32_t i, bool value) {
     if (i < 0 || i == INT32_MAX) return;  // a size of i + 1 must fit in 32 bits
-    SetSize(i + 1);
-    SetBit(i, value);
+    if (i >= size_) SetSize(i + 1);
+    if (HasStore()) return SetBit(i, value);
+    if (value) {
+        if (!few_.empty() && i <= few_.back()) inOrder_ = false;
+        few_.push_back(i);
+        if (few_.size() > kFewBits) makeStore();
+    } else {
+        PutInOrder();
+        const auto at = std::lower_bound(few_.begin(), few_.end(), i);
+        if (at != few_.end() && *at == i) few_.erase(at);
+    }
 }
 
 void TBitList::SetSize(std::int32_t n) {
     if (n < 0) return;
+    if (!HasStore()) {
+        if (n > capacity_) {
+            capacity_ = static_cast<std::int64_t>(step_) * (n / step_ + 1);
+        } else if (n < size_) {
+            PutInOrder();
+            few_.erase(std::lower_bound(few_.begin(), few_.end(), n), few_.end());
+        }
+        size_ = n;
+        return;
+    }
     if (n > capacity_) {
         // Every bit from the old size on is clear already, so the store keeps all it has;
         // the store grows geometrically behind the capacity that the step sets.
@@ -85,6 +145,7 @@ void TBitList::SetSize(std::int32_t n) {
             bits_.swap(larger);
         }
         bits_.resize(bytes, 0);
+        storeBits_ = capacity_;
     } else if (n < size_) {
         // Clear what is cut away, the rest of n's last byte included.
         const std::size_t keep = static_cast<std::size_t>((static_cast<std::int64_t>(n) + 7) / 8);
@@ -99,11 +160,22 @@ void TBitList::SetSize(std::int32_t n) {
 void TBitList::Assign(const TBitList& other) {
     if (&other == this) return;
     SetSize(other.size_);
-    std::memcpy(bits_.data(), other.bits_.data(), static_cast<std::size_t>(ByteCount()));
+    if (other.HasStore()) {
+        std::memcpy(Bytes(), other.bits_.data(), static_cast<std::size_t>(ByteCount()));
+    } else if (HasStore()) {
+        std::memset(bits_.data(), 0, static_cast<std::size_t>(ByteCount()));
+        for (std::int32_t i : other.few_) SetBit(i, true);
+    } else {
+        few_ = other.few_;
+        inOrder_ = other.inOrder_;
+    }
 }
 
 void TBitList::Swap(TBitList& other) noexcept {
     bits_.swap(other.bits_);
+    few_.swap(other.few_);
+    std::swap(storeBits_, other.storeBits_);
+    std::swap(inOrder_, other.inOrder_);
     std::swap(capacity_, other.capacity_);
     std::swap(size_, other.size_);
     std::swap(step_, other.step_);
@@ -119,8 +191,12 @@ void BitsOr(TBitList& a, TBitList& b) {
         a.SetSize(b.Size());
     else if (b.Size() < a.Size())
         b.SetSize(a.Size());
+    if (!b.HasStore()) {
+        for (std::int32_t i : b.few_) a.SetBit(i, true);
+        return;
+    }
     std::uint8_t* x = a.Bytes();
-    const std::uint8_t* y = b.Bytes();
+    const std::uint8_t* y = b.bits_.data();
     for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] |= y[k];
 }
 
@@ -131,40 +207,64 @@ void BitsAnd(TBitList& a, TBitList& b) {
         b.SetSize(a.Size());
     else
         a.SetSize(a.Size());
-    std::uint8_t* x = a.Bytes();
-    const std::uint8_t* y = b.Bytes();
+    // With places on either side: the places of the one that has them that the other holds.
+    if (!a.HasStore() || !b.HasStore()) {
+        const TBitList& few = a.HasStore() ? b : a;
+        const TBitList& other = a.HasStore() ? a : b;
+        std::vector<std::int32_t> kept;
+        for (std::int32_t i : few.few_)
+            if (other.Test(i)) kept.push_back(i);
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        a.takePlaces(std::move(kept));
+        return;
+    }
+    std::uint8_t* x = a.bits_.data();
+    const std::uint8_t* y = b.bits_.data();
     for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] &= y[k];
 }
 
 void BitsAndNot(TBitList& a, TBitList& b) {
     b.SetSize(a.Size());
-    std::uint8_t* x = a.Bytes();
-    const std::uint8_t* y = b.Bytes();
+    if (!b.HasStore()) {
+        for (std::int32_t i : b.few_) a.SetBit(i, false);
+        return;
+    }
+    if (!a.HasStore()) {
+        std::vector<std::int32_t> kept;
+        for (std::int32_t i : a.few_)
+            if (!b.Test(i)) kept.push_back(i);
+        a.few_.swap(kept);
+        return;
+    }
+    std::uint8_t* x = a.bits_.data();
+    const std::uint8_t* y = b.bits_.data();
     for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] &= static_cast<std::uint8_t>(~y[k]);
 }
 
-// Eight zero bytes at a time are passed over with one look (a small result in a large
-// list is mostly zero bytes); the store keeps every bit above the size clear.
+// Eight bytes at a time, as one word whose most significant bit is the lowest MFN: zero
+// words (a small result in a large list is mostly zero) are passed over with one look, and
+// the store keeps every bit above the size clear.
 void BitsToMfns(const TBitList& bits, TIntList& ints) {
     ints.Clear();
-    const std::uint8_t* bytes = bits.Bytes();
+    if (!bits.HasStore()) {
+        std::vector<std::int32_t> places = bits.Places();
+        if (!bits.InOrder()) {
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+        }
+        for (std::int32_t i : places) ints.Add(i + 1);
+        return;
+    }
+    const std::uint8_t* bytes = bits.Store();
     const std::int32_t n = bits.ByteCount();
-    for (std::int32_t k = 0; k < n;) {
-        if (n - k >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + k, sizeof word);
-            if (word == 0) {
-                k += 8;
-                continue;
-            }
-        }
-        for (const std::int32_t end = std::min(k + 8, n); k < end; ++k) {
-            for (unsigned byte = bytes[k]; byte != 0;) {
-                const int j = std::countl_zero(static_cast<std::uint8_t>(byte));
-                ints.Add(8 * k + j + 1);
-                byte &= ~(0x80u >> j);
-            }
-        }
+    for (std::int32_t k = 0; k < n; k += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + k, static_cast<std::size_t>(std::min(8, n - k)));
+        if (word == 0) continue;
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        for (; word != 0; word &= ~(std::uint64_t{1} << (63 - std::countl_zero(word))))
+            ints.Add(8 * k + std::countl_zero(word) + 1);
     }
 }
 

@@ -22,11 +22,10 @@ bool TIntList::resizeStore(std::int32_t n) {
     return true;
 }
 
-std::int32_t TIntList::Add(std::int32_t value) {
-    if (count_ == capacity_) {
-        const std::int64_t grown = static_cast<std::int64_t>(capacity_) + step_;
-        if (grown > INT32_MAX || !resizeStore(static_cast<std::int32_t>(grown))) return -1;
-    }
+// A full list: the store first grows by the step.
+std::int32_t TIntList::addGrowing(std::int32_t value) {
+    const std::int64_t grown = static_cast<std::int64_t>(capacity_) + step_;
+    if (grown > INT32_MAX || !resizeStore(static_cast<std::int32_t>(grown))) return -1;
     items_[static_cast<std::size_t>(count_++)] = value;
     return 0;
 }

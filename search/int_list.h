@@ -18,7 +18,11 @@ public:
 
     // Appends value: 0, or -1 when the store could not grow (the list is unchanged). When
     // the list is full the store first grows by the step.
-    std::int32_t Add(std::int32_t value);
+    std::int32_t Add(std::int32_t value) {
+        if (count_ == capacity_) return addGrowing(value);
+        items_[static_cast<std::size_t>(count_++)] = value;  // inline: a result is made MFN by MFN
+        return 0;
+    }
     // The item at index, or -1 when index < 0 or index >= Count().
     std::int32_t Get(std::int32_t index) const;
     // Resizes the store to n items when n >= Count() and n differs from the capacity.
@@ -37,6 +41,7 @@ public:
 
 private:
     bool resizeStore(std::int32_t n);
+    std::int32_t addGrowing(std::int32_t value);
 
     std::vector<std::int32_t> items_;  // items_.size() == capacity_
     std::int32_t capacity_ = 0;

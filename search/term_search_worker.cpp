@@ -142,6 +142,7 @@ void TTrmMfnThread::Execute() {
 // The bits are final: the plan learns them, the window sees the worker finished, and
 // whoever waits for the run is woken.
 void TTrmMfnThread::end() {
+    bits_.PutInOrder();  // looked up by others from here on
     if (plan_) plan_->done(planLine_, bits_);
     running_.store(false, std::memory_order_release);
     if (ends_) ends_->ended();
@@ -232,6 +233,7 @@ LineTerms findTerms(vesko::TermReader& reader, const TermLine& line) {
         const std::int32_t postings = reader.postingCount();
         if (postings <= 0) return;  // nothing to read there
         terms.places.push_back(reader.postingsPlace());
+        terms.counts.push_back(postings);
         terms.postings += postings;
     });
     return terms;
@@ -292,17 +294,40 @@ void TTrmMfnThread::Search() {
         return !terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0;
     };
     if (candidates) {
+        // A candidate found in one of the line's terms is not sought in the later ones, and
+        // the terms a walk has found are probed largest first, to find the most soonest.
+        TermLine largestFirst = line_;
+        if (line_.found && line_.found->places.size() > 1) {
+            const LineTerms& terms = *line_.found;
+            std::vector<std::size_t> order(terms.places.size());
+            for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return terms.counts[a] > terms.counts[b]; });
+            auto sorted = std::make_shared<LineTerms>();
+            for (std::size_t k : order) {
+                sorted->places.push_back(terms.places[k]);
+                sorted->counts.push_back(terms.counts[k]);
+            }
+            sorted->postings = terms.postings;
+            largestFirst.found = std::move(sorted);
+        }
         std::int32_t hits = 0;
-        const std::int32_t* mfns = candidates->data();
-        forEachTerm(*reader, line_, goOn, [&] {
+        std::vector<std::int32_t> left(candidates->begin(), candidates->end());
+        std::vector<char> found;
+        forEachTerm(*reader, largestFirst, [&] { return !left.empty() && goOn(); }, [&] {
+            found.assign(left.size(), 0);
             vesko::probePostings(
-                *reader, mfns, candidates->size(),
+                *reader, left.data(), left.size(),
                 [&](std::size_t i, std::int32_t tag) {
                     if (!inScope(line_, tag)) return;
-                    bits_.SetBit(mfns[i] - 1, true);
+                    found[i] = 1;
+                    bits_.SetBit(left[i] - 1, true);
                     if (hits < INT32_MAX) hitCount_.store(++hits, std::memory_order_relaxed);
                 },
                 goOn);
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < left.size(); ++i)
+                if (!found[i]) left[kept++] = left[i];
+            left.resize(kept);
         });
         return;
     }
