@@ -66,9 +66,27 @@ int TBitList::testFew(std::int32_t i) const {
     return std::find(few_.begin(), few_.end(), i) != few_.end() ? 1 : 0;
 }
 
+// The places come in ascending runs (a truncated line's terms one after another, each in
+// MFN order): the runs are merged two by two.
 void TBitList::PutInOrder() {
     if (inOrder_) return;
-    std::sort(few_.begin(), few_.end());
+    std::vector<std::size_t> runs{0};
+    for (std::size_t i = 1; i < few_.size(); ++i)
+        if (few_[i] <= few_[i - 1]) runs.push_back(i);
+    runs.push_back(few_.size());
+    std::vector<std::int32_t> merged(few_.size());
+    while (runs.size() > 2) {
+        std::vector<std::size_t> next{0};
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            std::merge(few_.begin() + static_cast<std::ptrdiff_t>(runs[r]), few_.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                       few_.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]), few_.begin() + static_cast<std::ptrdiff_t>(end),
+                       merged.begin() + static_cast<std::ptrdiff_t>(runs[r]));
+            next.push_back(end);
+        }
+        few_.swap(merged);
+        runs.swap(next);
+    }
     few_.erase(std::unique(few_.begin(), few_.end()), few_.end());
     inOrder_ = true;
 }
@@ -258,13 +276,21 @@ void BitsToMfns(const TBitList& bits, TIntList& ints) {
     }
     const std::uint8_t* bytes = bits.Store();
     const std::int32_t n = bits.ByteCount();
-    for (std::int32_t k = 0; k < n; k += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + k, static_cast<std::size_t>(std::min(8, n - k)));
-        if (word == 0) continue;
+    auto add = [&](std::int32_t k, std::uint64_t word) {
         if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
         for (; word != 0; word &= ~(std::uint64_t{1} << (63 - std::countl_zero(word))))
             ints.Add(8 * k + std::countl_zero(word) + 1);
+    };
+    std::int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        if (word != 0) add(k, word);
+    }
+    if (k < n) {  // the last few bytes
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + k, static_cast<std::size_t>(n - k));
+        add(k, word);
     }
 }
 
