@@ -99,7 +99,14 @@ std::int64_t TBitList::Count() const {
         return std::unique(places.begin(), places.end()) - places.begin();
     }
     std::int64_t n = 0;
-    for (std::int32_t k = 0, bytes = ByteCount(); k < bytes; ++k) n += std::popcount(bits_[static_cast<std::size_t>(k)]);
+    const std::int32_t bytes = ByteCount();
+    std::int32_t k = 0;
+    for (; k + 8 <= bytes; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bits_.data() + k, 8);
+        n += std::popcount(word);
+    }
+    for (; k < bytes; ++k) n += std::popcount(bits_[static_cast<std::size_t>(k)]);
     return n;
 }
 
