@@ -717,6 +717,29 @@ void TermReader::prefetchSeeks(const std::int32_t* mfns, std::size_t n) {
     }
 }
 
+void TermReader::prefetchTerms(const PostingsPlace* places, std::size_t n) const {
+    if (!postings_) return;
+    // The header of the segment at place, when the file holds it whole; else null.
+    auto headerOf = [&](const PostingsPlace& place) -> const unsigned char* {
+        if (place.block < 1 || place.position < 0 || place.position > kMaxSegmentPosition) return nullptr;
+        const std::int64_t at = (place.block - windowBlock_) * kPostingsBlockSize + kBlockLeadSize + 4 * place.position;
+        return at + kSegmentHeaderSize <= windowBytes_ ? window_ + at : nullptr;
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        if (const unsigned char* header = headerOf(places[i])) __builtin_prefetch(header);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* header = headerOf(places[i]);
+        if (!header) continue;
+        const std::int64_t count = getI32(header + kSegmentCount);
+        if (count <= 0) continue;
+        std::int64_t block, at, inFirst;
+        placeFrom(places[i].block, kBlockLeadSize + 4 * places[i].position + kSegmentHeaderSize, count - 1, &block, &at,
+                  &inFirst);
+        const std::int64_t last = (block - windowBlock_) * kPostingsBlockSize + at;
+        if (last + kPostingSize <= windowBytes_) __builtin_prefetch(window_ + last);
+    }
+}
+
 // The segment's last MFN, read once per segment (left: the postings of the segment still
 // to be read); false when its block cannot be read.
 bool TermReader::readSegmentLastMfn(std::int64_t left) {

@@ -310,6 +310,7 @@ void TTrmMfnThread::Search() {
             sorted->postings = terms.postings;
             largestFirst.found = std::move(sorted);
         }
+        if (largestFirst.found) reader->prefetchTerms(largestFirst.found->places.data(), largestFirst.found->places.size());
         std::int32_t hits = 0;
         std::vector<std::int32_t> left(candidates->begin(), candidates->end());
         std::vector<char> found;
