@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace veskoudc {
@@ -67,9 +68,20 @@ int TBitList::testFew(std::int32_t i) const {
 }
 
 // The places come in ascending runs (a truncated line's terms one after another, each in
-// MFN order): the runs are merged two by two.
+// MFN order): the runs are merged two by two, or, without the memory for that, sorted in
+// place (a worker puts its list in order as it ends, where nothing may throw).
 void TBitList::PutInOrder() {
     if (inOrder_) return;
+    try {
+        mergeRuns();
+    } catch (const std::bad_alloc&) {
+        std::sort(few_.begin(), few_.end());
+    }
+    few_.erase(std::unique(few_.begin(), few_.end()), few_.end());
+    inOrder_ = true;
+}
+
+void TBitList::mergeRuns() {
     std::vector<std::size_t> runs{0};
     for (std::size_t i = 1; i < few_.size(); ++i)
         if (few_[i] <= few_[i - 1]) runs.push_back(i);
@@ -87,8 +99,6 @@ void TBitList::PutInOrder() {
         few_.swap(merged);
         runs.swap(next);
     }
-    few_.erase(std::unique(few_.begin(), few_.end()), few_.end());
-    inOrder_ = true;
 }
 
 std::int64_t TBitList::Count() const {

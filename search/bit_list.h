@@ -80,7 +80,8 @@ public:
     // ascending and without repeats when InOrder().
     const std::vector<std::int32_t>& Places() const { return few_; }
     bool InOrder() const { return inOrder_; }
-    // Sorts the places and drops repeats: Test() then looks a place up by halving.
+    // Sorts the places and drops repeats: Test() then looks a place up by halving. Throws
+    // nothing.
     void PutInOrder();
     // The bits set.
     std::int64_t Count() const;
@@ -91,6 +92,7 @@ private:
     friend void BitsAndNot(TBitList& a, TBitList& b);
     void setBitOutside(std::int32_t i, bool value);
     int testFew(std::int32_t i) const;
+    void mergeRuns();
     // A list of places takes a store holding its bits.
     void makeStore();
     // A list with a store becomes the list of places (ascending).

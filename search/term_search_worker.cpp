@@ -225,6 +225,26 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
     });
 }
 
+// The line with the terms a walk has found in the order of their postings, the most
+// first: probed in this order, the candidates are found soonest.
+TermLine withLargestFirst(const TermLine& line) {
+    TermLine sorted = line;
+    if (!line.found || line.found->places.size() < 2) return sorted;
+    const LineTerms& terms = *line.found;
+    std::vector<std::size_t> order(terms.places.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return terms.counts[a] > terms.counts[b]; });
+    auto largestFirst = std::make_shared<LineTerms>();
+    for (std::size_t k : order) {
+        largestFirst->places.push_back(terms.places[k]);
+        largestFirst->counts.push_back(terms.counts[k]);
+    }
+    largestFirst->postings = terms.postings;
+    sorted.found = std::move(largestFirst);
+    return sorted;
+}
+
 }  // namespace
 
 LineTerms findTerms(vesko::TermReader& reader, const TermLine& line) {
@@ -294,22 +314,8 @@ void TTrmMfnThread::Search() {
         return !terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0;
     };
     if (candidates) {
-        // A candidate found in one of the line's terms is not sought in the later ones, and
-        // the terms a walk has found are probed largest first, to find the most soonest.
-        TermLine largestFirst = line_;
-        if (line_.found && line_.found->places.size() > 1) {
-            const LineTerms& terms = *line_.found;
-            std::vector<std::size_t> order(terms.places.size());
-            for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return terms.counts[a] > terms.counts[b]; });
-            auto sorted = std::make_shared<LineTerms>();
-            for (std::size_t k : order) {
-                sorted->places.push_back(terms.places[k]);
-                sorted->counts.push_back(terms.counts[k]);
-            }
-            sorted->postings = terms.postings;
-            largestFirst.found = std::move(sorted);
-        }
+        // A candidate found in one of the line's terms is not sought in the later ones.
+        const TermLine largestFirst = withLargestFirst(line_);
         if (largestFirst.found) reader->prefetchTerms(largestFirst.found->places.data(), largestFirst.found->places.size());
         std::int32_t hits = 0;
         std::vector<std::int32_t> left(candidates->begin(), candidates->end());
