@@ -209,6 +209,25 @@ std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf, const unsign
 // Descends the tree to the first key not below key30 (cut to the tree's width) and puts
 // the tree's cursor on it, or to 0 when there is none. Returns 0 when that key equals
 // the one sought, 1 otherwise, or a negative code.
+namespace {
+
+// The first k in [from, last] for which below(k) is false, last + 1 when there is none;
+// below holds for a first part of the range and for none after it.
+template <class Below>
+int firstNotBelow(int from, int last, Below below) {
+    int low = from, high = last + 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (below(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
 std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
     const std::size_t width = static_cast<std::size_t>(t.width);
     const int nodeEntry = nodeEntrySize(t.number);
@@ -232,17 +251,16 @@ std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
         if (used < 1 || used > 2 * t.order || got < kNodeHeaderSize + static_cast<std::int64_t>(used) * nodeEntry)
             return VESKO_NODE_READ_ERROR;
         auto entry = [&](int i) { return node + kNodeHeaderSize + (i - 1) * nodeEntry; };
-        // The last entry whose key is below the key sought, or the first entry.
-        int i = 2;
-        while (i <= used && std::memcmp(key30, entry(i), width) > 0) ++i;
+        // The last entry whose key is below the key sought, or the first entry: i is the
+        // first from 2 on whose key is not below it, found by halving (the keys ascend).
+        const int i = firstNotBelow(2, used, [&](int k) { return std::memcmp(key30, entry(k), width) > 0; });
         pointer = getI32(entry(i - 1) + width);
         if (pointer == 0) return VESKO_NODE_READ_ERROR;
     }
     if (std::int32_t r = readLeaf(t, -pointer, nullptr); r < 0) return r;
     for (;;) {
         int used = t.used();
-        int c = 1;
-        while (c <= used && std::memcmp(key30, t.entry(c), width) > 0) ++c;
+        const int c = firstNotBelow(1, used, [&](int k) { return std::memcmp(key30, t.entry(k), width) > 0; });
         if (c <= used) {
             *t.cursor = static_cast<std::int16_t>(c);
             return std::memcmp(key30, t.entry(c), width) == 0 ? 0 : 1;
