@@ -45,7 +45,7 @@ void probePostings(TermReader& reader, const std::int32_t* candidates, std::size
     if (postings <= 0) return;
     std::size_t i = 0;
     if (seekingPays(postings, n)) {
-        reader.prefetchSeeks(candidates, n);
+        if (n > 1) reader.prefetchSeeks(candidates, n);  // one seek has nothing to overlap with
         while (i < n && goOn()) {
             if (reader.seekPosting(candidates[i]) != 0) return;
             const std::int32_t mfn = reader.posting(1);

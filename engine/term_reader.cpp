@@ -209,6 +209,25 @@ std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf, const unsign
 // Descends the tree to the first key not below key30 (cut to the tree's width) and puts
 // the tree's cursor on it, or to 0 when there is none. Returns 0 when that key equals
 // the one sought, 1 otherwise, or a negative code.
+namespace {
+
+// The first k in [from, last] for which below(k) is false, last + 1 when there is none;
+// below holds for a first part of the range and for none after it.
+template <class Below>
+int firstNotBelow(int from, int last, Below below) {
+    int low = from, high = last + 1;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (below(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
 std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
     const std::size_t width = static_cast<std::size_t>(t.width);
     const int nodeEntry = nodeEntrySize(t.number);
@@ -232,17 +251,16 @@ std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
         if (used < 1 || used > 2 * t.order || got < kNodeHeaderSize + static_cast<std::int64_t>(used) * nodeEntry)
             return VESKO_NODE_READ_ERROR;
         auto entry = [&](int i) { return node + kNodeHeaderSize + (i - 1) * nodeEntry; };
-        // The last entry whose key is below the key sought, or the first entry.
-        int i = 2;
-        while (i <= used && std::memcmp(key30, entry(i), width) > 0) ++i;
+        // The last entry whose key is below the key sought, or the first entry: i is the
+        // first from 2 on whose key is not below it, found by halving (the keys ascend).
+        const int i = firstNotBelow(2, used, [&](int k) { return std::memcmp(key30, entry(k), width) > 0; });
         pointer = getI32(entry(i - 1) + width);
         if (pointer == 0) return VESKO_NODE_READ_ERROR;
     }
     if (std::int32_t r = readLeaf(t, -pointer, nullptr); r < 0) return r;
     for (;;) {
         int used = t.used();
-        int c = 1;
-        while (c <= used && std::memcmp(key30, t.entry(c), width) > 0) ++c;
+        const int c = firstNotBelow(1, used, [&](int k) { return std::memcmp(key30, t.entry(k), width) > 0; });
         if (c <= used) {
             *t.cursor = static_cast<std::int16_t>(c);
             return std::memcmp(key30, t.entry(c), width) == 0 ? 0 : 1;
@@ -717,6 +735,29 @@ void TermReader::prefetchSeeks(const std::int32_t* mfns, std::size_t n) {
     }
 }
 
+void TermReader::prefetchTerms(const PostingsPlace* places, std::size_t n) const {
+    if (!postings_) return;
+    // The header of the segment at place, when the file holds it whole; else null.
+    auto headerOf = [&](const PostingsPlace& place) -> const unsigned char* {
+        if (place.block < 1 || place.position < 0 || place.position > kMaxSegmentPosition) return nullptr;
+        const std::int64_t at = (place.block - windowBlock_) * kPostingsBlockSize + kBlockLeadSize + 4 * place.position;
+        return at + kSegmentHeaderSize <= windowBytes_ ? window_ + at : nullptr;
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        if (const unsigned char* header = headerOf(places[i])) __builtin_prefetch(header);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* header = headerOf(places[i]);
+        if (!header) continue;
+        const std::int64_t count = getI32(header + kSegmentCount);
+        if (count <= 0) continue;
+        std::int64_t block, at, inFirst;
+        placeFrom(places[i].block, kBlockLeadSize + 4 * places[i].position + kSegmentHeaderSize, count - 1, &block, &at,
+                  &inFirst);
+        const std::int64_t last = (block - windowBlock_) * kPostingsBlockSize + at;
+        if (last + kPostingSize <= windowBytes_) __builtin_prefetch(window_ + last);
+    }
+}
+
 // The segment's last MFN, read once per segment (left: the postings of the segment still
 // to be read); false when its block cannot be read.
 bool TermReader::readSegmentLastMfn(std::int64_t left) {
@@ -802,19 +843,8 @@ std::int32_t TermReader::seekPosting(std::int32_t mfn) {
                                             : firstAheadByReading(mfn, left);
         if (high < 0) return stop(VESKO_LEAF_READ_ERROR);
         // Pass over the postings before it and read it as nextPosting() would.
-        std::int64_t at = nextAt_;
-        std::int64_t block = nextBlock_;
-        for (std::int64_t k = high; k > 0;) {  // the places of k postings, block by block
-            if (at + kPostingSize > kPostingsBlockSize) {
-                ++block;
-                at = kBlockLeadSize;
-            }
-            const std::int64_t inBlock = std::min(k, (kPostingsBlockSize - at) / kPostingSize);
-            at += inBlock * kPostingSize;
-            k -= inBlock;
-        }
-        nextBlock_ = block;
-        nextAt_ = at;
+        std::int64_t inFirst;
+        placeAhead(high, &nextBlock_, &nextAt_, &inFirst);
         segmentLeft_ -= high;
         h_.posting_number += static_cast<std::int32_t>(high);
         return nextPostingSlow();

@@ -96,6 +96,12 @@ public:
     // segment, so that a run of seeks waits for memory once per step rather than once per
     // look. Moves nothing; does nothing when the postings are read with system calls.
     void prefetchSeeks(const std::int32_t* mfns, std::size_t n);
+    // With the postings mapped: brings into the caches the first segment header of the
+    // terms at places, then (once the headers are there) the last posting of each of those
+    // segments, which a seek reads first; so that seeking in many terms one after another
+    // waits for memory once for all of them. Moves nothing; does nothing when the postings
+    // are read with system calls.
+    void prefetchTerms(const PostingsPlace* places, std::size_t n) const;
     // The numbers of a posting are stored most significant byte first.
     static std::int32_t mfnOf(const unsigned char* p) { return p[0] << 16 | p[1] << 8 | p[2]; }
     static std::int32_t tagOf(const unsigned char* p) { return p[3] << 8 | p[4]; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace veskoudc {
@@ -55,27 +56,118 @@ void giveStore(std::vector<std::uint8_t>&& store) {
 
 TBitList::TBitList(std::int32_t step) {
     if (step <= 0) step = kDefaultStep;
-    const std::int32_t bytes = step / 8 + 1;
-    step_ = bytes * 8;
+    step_ = (step / 8 + 1) * 8;
     capacity_ = step_;
-    bits_ = takeStore(static_cast<std::size_t>(bytes));
-    bits_.assign(static_cast<std::size_t>(bytes), 0);
 }
 
 TBitList::~TBitList() { giveStore(std::move(bits_)); }
 
-// A bit beyond the store: it grows first.
+int TBitList::testFew(std::int32_t i) const {
+    if (inOrder_) return std::binary_search(few_.begin(), few_.end(), i) ? 1 : 0;
+    return std::find(few_.begin(), few_.end(), i) != few_.end() ? 1 : 0;
+}
+
+// The places come in ascending runs (a truncated line's terms one after another, each in
+// MFN order): the runs are merged two by two, or, without the memory for that, sorted in
+// place (a worker puts its list in order as it ends, where nothing may throw).
+void TBitList::PutInOrder() {
+    if (inOrder_) return;
+    try {
+        mergeRuns();
+    } catch (const std::bad_alloc&) {
+        std::sort(few_.begin(), few_.end());
+    }
+    few_.erase(std::unique(few_.begin(), few_.end()), few_.end());
+    inOrder_ = true;
+}
+
+void TBitList::mergeRuns() {
+    std::vector<std::size_t> runs{0};
+    for (std::size_t i = 1; i < few_.size(); ++i)
+        if (few_[i] <= few_[i - 1]) runs.push_back(i);
+    runs.push_back(few_.size());
+    std::vector<std::int32_t> merged(few_.size());
+    while (runs.size() > 2) {
+        std::vector<std::size_t> next{0};
+        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            std::merge(few_.begin() + static_cast<std::ptrdiff_t>(runs[r]), few_.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
+                       few_.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]), few_.begin() + static_cast<std::ptrdiff_t>(end),
+                       merged.begin() + static_cast<std::ptrdiff_t>(runs[r]));
+            next.push_back(end);
+        }
+        few_.swap(merged);
+        runs.swap(next);
+    }
+}
+
+std::int64_t TBitList::Count() const {
+    if (!HasStore()) {
+        if (inOrder_) return static_cast<std::int64_t>(few_.size());
+        std::vector<std::int32_t> places = few_;
+        std::sort(places.begin(), places.end());
+        return std::unique(places.begin(), places.end()) - places.begin();
+    }
+    std::int64_t n = 0;
+    const std::int32_t bytes = ByteCount();
+    std::int32_t k = 0;
+    for (; k + 8 <= bytes; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bits_.data() + k, 8);
+        if (word != 0) n += std::popcount(word);  // most words of a rare result are 0
+    }
+    for (; k < bytes; ++k) n += std::popcount(bits_[static_cast<std::size_t>(k)]);
+    return n;
+}
+
+void TBitList::makeStore() {
+    if (HasStore()) return;
+    const std::size_t bytes = static_cast<std::size_t>(capacity_ / 8);
+    bits_ = takeStore(bytes);
+    bits_.assign(bytes, 0);
+    storeBits_ = capacity_;
+    for (std::int32_t i : few_) bits_[static_cast<std::size_t>(i) >> 3] |= static_cast<std::uint8_t>(0x80u >> (i & 7));
+    few_.clear();
+    inOrder_ = true;
+}
+
+void TBitList::takePlaces(std::vector<std::int32_t>&& places) {
+    giveStore(std::move(bits_));
+    bits_ = {};
+    storeBits_ = 0;
+    few_ = std::move(places);
+    inOrder_ = true;
+    if (few_.size() > kFewBits) makeStore();
+}
+
+// A bit beyond the store, or a list without one.
 void TBitList::setBitOutside(std::int32_t i, bool value) {
     if (i < 0 || i == INT32_MAX) return;  // a size of i + 1 must fit in 32 bits
-    SetSize(i + 1);
-    SetBit(i, value);
+    if (i >= size_) SetSize(i + 1);
+    if (HasStore()) return SetBit(i, value);
+    if (value) {
+        if (!few_.empty() && i <= few_.back()) inOrder_ = false;
+        few_.push_back(i);
+        if (few_.size() > kFewBits) makeStore();
+    } else {
+        PutInOrder();
+        const auto at = std::lower_bound(few_.begin(), few_.end(), i);
+        if (at != few_.end() && *at == i) few_.erase(at);
+    }
 }
 
 void TBitList::Reserve(std::int32_t i) {
-    if (i < capacity_ || i == INT32_MAX) return;
-    // Every bit from the size on is clear already, so the store keeps all it has; the
-    // store grows geometrically behind the capacity that the step sets.
-    capacity_ = static_cast<std::int64_t>(step_) * ((i + 1) / step_ + 1);
+    if (i < 0 || i == INT32_MAX) return;
+    if (i >= capacity_) capacity_ = static_cast<std::int64_t>(step_) * ((i + 1) / step_ + 1);
+    if (HasStore())
+        growStore();
+    else
+        makeStore();
+}
+
+// The store grows to the capacity. Every bit from the size on is clear already, so the
+// store keeps all it has; it grows geometrically behind the capacity that the step sets.
+void TBitList::growStore() {
     const std::size_t bytes = static_cast<std::size_t>(capacity_ / 8);
     if (bytes > bits_.capacity()) {  // a larger store, from the spares when one fits
         std::vector<std::uint8_t> larger = takeStore(std::max(bytes, 2 * bits_.capacity()));
@@ -84,12 +176,24 @@ void TBitList::Reserve(std::int32_t i) {
         bits_.swap(larger);
     }
     bits_.resize(bytes, 0);
+    storeBits_ = capacity_;
 }
 
 void TBitList::SetSize(std::int32_t n) {
     if (n < 0) return;
+    if (!HasStore()) {
+        if (n > capacity_) {
+            capacity_ = static_cast<std::int64_t>(step_) * (n / step_ + 1);
+        } else if (n < size_) {
+            PutInOrder();
+            few_.erase(std::lower_bound(few_.begin(), few_.end(), n), few_.end());
+        }
+        size_ = n;
+        return;
+    }
     if (n > capacity_) {
-        Reserve(n - 1);
+        capacity_ = static_cast<std::int64_t>(step_) * (n / step_ + 1);
+        growStore();
     } else if (n < size_) {
         // Clear what is cut away, the rest of n's last byte included.
         const std::size_t keep = static_cast<std::size_t>((static_cast<std::int64_t>(n) + 7) / 8);
@@ -104,11 +208,22 @@ void TBitList::SetSize(std::int32_t n) {
 void TBitList::Assign(const TBitList& other) {
     if (&other == this) return;
     SetSize(other.size_);
-    std::memcpy(bits_.data(), other.bits_.data(), static_cast<std::size_t>(ByteCount()));
+    if (other.HasStore()) {
+        std::memcpy(Bytes(), other.bits_.data(), static_cast<std::size_t>(ByteCount()));
+    } else if (HasStore()) {
+        std::memset(bits_.data(), 0, static_cast<std::size_t>(ByteCount()));
+        for (std::int32_t i : other.few_) SetBit(i, true);
+    } else {
+        few_ = other.few_;
+        inOrder_ = other.inOrder_;
+    }
 }
 
 void TBitList::Swap(TBitList& other) noexcept {
     bits_.swap(other.bits_);
+    few_.swap(other.few_);
+    std::swap(storeBits_, other.storeBits_);
+    std::swap(inOrder_, other.inOrder_);
     std::swap(capacity_, other.capacity_);
     std::swap(size_, other.size_);
     std::swap(step_, other.step_);
@@ -124,8 +239,12 @@ void BitsOr(TBitList& a, TBitList& b) {
         a.SetSize(b.Size());
     else if (b.Size() < a.Size())
         b.SetSize(a.Size());
+    if (!b.HasStore()) {
+        for (std::int32_t i : b.few_) a.SetBit(i, true);
+        return;
+    }
     std::uint8_t* x = a.Bytes();
-    const std::uint8_t* y = b.Bytes();
+    const std::uint8_t* y = b.bits_.data();
     for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] |= y[k];
 }
 
@@ -136,40 +255,72 @@ void BitsAnd(TBitList& a, TBitList& b) {
         b.SetSize(a.Size());
     else
         a.SetSize(a.Size());
-    std::uint8_t* x = a.Bytes();
-    const std::uint8_t* y = b.Bytes();
+    // With places on either side: the places of the one that has them that the other holds.
+    if (!a.HasStore() || !b.HasStore()) {
+        const TBitList& few = a.HasStore() ? b : a;
+        const TBitList& other = a.HasStore() ? a : b;
+        std::vector<std::int32_t> kept;
+        for (std::int32_t i : few.few_)
+            if (other.Test(i)) kept.push_back(i);
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        a.takePlaces(std::move(kept));
+        return;
+    }
+    std::uint8_t* x = a.bits_.data();
+    const std::uint8_t* y = b.bits_.data();
     for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] &= y[k];
 }
 
 void BitsAndNot(TBitList& a, TBitList& b) {
     b.SetSize(a.Size());
-    std::uint8_t* x = a.Bytes();
-    const std::uint8_t* y = b.Bytes();
+    if (!b.HasStore()) {
+        for (std::int32_t i : b.few_) a.SetBit(i, false);
+        return;
+    }
+    if (!a.HasStore()) {
+        std::vector<std::int32_t> kept;
+        for (std::int32_t i : a.few_)
+            if (!b.Test(i)) kept.push_back(i);
+        a.few_.swap(kept);
+        return;
+    }
+    std::uint8_t* x = a.bits_.data();
+    const std::uint8_t* y = b.bits_.data();
     for (std::int32_t k = 0, n = a.ByteCount(); k < n; ++k) x[k] &= static_cast<std::uint8_t>(~y[k]);
 }
 
-// Eight zero bytes at a time are passed over with one look (a small result in a large
-// list is mostly zero bytes); the store keeps every bit above the size clear.
+// Eight bytes at a time, as one word whose most significant bit is the lowest MFN: zero
+// words (a small result in a large list is mostly zero) are passed over with one look, and
+// the store keeps every bit above the size clear.
 void BitsToMfns(const TBitList& bits, TIntList& ints) {
     ints.Clear();
-    const std::uint8_t* bytes = bits.Bytes();
+    if (!bits.HasStore()) {
+        std::vector<std::int32_t> places = bits.Places();
+        if (!bits.InOrder()) {
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+        }
+        for (std::int32_t i : places) ints.Add(i + 1);
+        return;
+    }
+    const std::uint8_t* bytes = bits.Store();
     const std::int32_t n = bits.ByteCount();
-    for (std::int32_t k = 0; k < n;) {
-        if (n - k >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + k, sizeof word);
-            if (word == 0) {
-                k += 8;
-                continue;
-            }
-        }
-        for (const std::int32_t end = std::min(k + 8, n); k < end; ++k) {
-            for (unsigned byte = bytes[k]; byte != 0;) {
-                const int j = std::countl_zero(static_cast<std::uint8_t>(byte));
-                ints.Add(8 * k + j + 1);
-                byte &= ~(0x80u >> j);
-            }
-        }
+    auto add = [&](std::int32_t k, std::uint64_t word) {
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        for (; word != 0; word &= ~(std::uint64_t{1} << (63 - std::countl_zero(word))))
+            ints.Add(8 * k + std::countl_zero(word) + 1);
+    };
+    std::int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + k, 8);
+        if (word != 0) add(k, word);
+    }
+    if (k < n) {  // the last few bytes
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + k, static_cast<std::size_t>(n - k));
+        add(k, word);
     }
 }
 
@@ -181,40 +332,37 @@ void MfnsToBits(const TIntList& ints, TBitList& bits) {
     }
 }
 
-namespace {
-
-// The bytes of bits eight at a time: the 64-bit word at byte k, zeros past the end.
-std::uint64_t wordAt(const std::uint8_t* bytes, std::int32_t k, std::int32_t n) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + k, static_cast<std::size_t>(std::min(8, n - k)));
-    return word;
-}
-
-}  // namespace
-
-std::int32_t BitsCount(const TBitList& bits) {
-    const std::uint8_t* bytes = bits.Bytes();
-    const std::int32_t n = bits.ByteCount();
-    std::int32_t count = 0;
-    for (std::int32_t k = 0; k < n; k += 8)
-        if (const std::uint64_t word = wordAt(bytes, k, n)) count += std::popcount(word);  // most words of a rare result are 0
-    return count;
-}
-
 std::vector<std::int32_t> BitsMfnPage(const TBitList& bits, std::int32_t first, std::int32_t count) {
     std::vector<std::int32_t> mfns;
-    const std::uint8_t* bytes = bits.Bytes();
+    if (first < 0 || count <= 0) return mfns;
+    if (!bits.HasStore()) {
+        std::vector<std::int32_t> places = bits.Places();
+        if (!bits.InOrder()) {
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+        }
+        for (std::size_t i = static_cast<std::size_t>(first); i < places.size() && static_cast<std::int32_t>(mfns.size()) < count; ++i)
+            mfns.push_back(places[i] + 1);
+        return mfns;
+    }
+    const std::uint8_t* bytes = bits.Store();
     const std::int32_t n = bits.ByteCount();
+    // The bytes eight at a time: the 64-bit word at byte k, zeros past the end.
+    auto wordAt = [&](std::int32_t k) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + k, static_cast<std::size_t>(std::min(8, n - k)));
+        return word;
+    };
     std::int32_t k = 0;
     // Whole words of bits before the page are counted, not listed.
     for (std::uint64_t word; k < n; k += 8) {
-        if ((word = wordAt(bytes, k, n)) == 0) continue;
+        if ((word = wordAt(k)) == 0) continue;
         const std::int32_t inWord = std::popcount(word);
         if (first < inWord) break;
         first -= inWord;
     }
     for (; k < n && static_cast<std::int32_t>(mfns.size()) < count; k += 8) {
-        if (wordAt(bytes, k, n) == 0) continue;
+        if (wordAt(k) == 0) continue;
         for (std::int32_t b = k; b < std::min(k + 8, n); ++b) {
             for (unsigned byte = bytes[b]; byte != 0 && static_cast<std::int32_t>(mfns.size()) < count;) {
                 const int j = std::countl_zero(static_cast<std::uint8_t>(byte));

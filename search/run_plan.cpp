@@ -26,15 +26,16 @@ constexpr std::int64_t kReadForCandidates = 4096;
 // few blocks, a merge reads what lies between the candidates.
 constexpr std::int64_t kProbeCostFactor = 16;
 
-// Bits w * 64 .. w * 64 + 63 of a list as one word, the lowest bit (the lowest MFN) the
-// most significant, as in the bytes; bits past the list's size read as clear.
+// Bits w * 64 .. w * 64 + 63 of a list with a store as one word, the lowest bit (the
+// lowest MFN) the most significant, as in the bytes; bits past the list's size read as
+// clear.
 std::uint64_t wordOf(const TBitList& bits, std::int32_t w) {
     const std::int64_t first = static_cast<std::int64_t>(w) * 8, bytes = bits.ByteCount();
     std::uint64_t word = 0;
     if (first + 8 <= bytes) {
-        std::memcpy(&word, bits.Bytes() + first, 8);
+        std::memcpy(&word, bits.Store() + first, 8);
     } else if (first < bytes) {
-        std::memcpy(&word, bits.Bytes() + first, static_cast<std::size_t>(bytes - first));
+        std::memcpy(&word, bits.Store() + first, static_cast<std::size_t>(bytes - first));
     }
     return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
 }
@@ -54,12 +55,6 @@ void forEachMfnOf(std::int32_t words, Pick pick, F f) {
 
 std::int32_t wordsOf(const TBitList& bits) { return (bits.ByteCount() + 7) / 8; }
 
-std::int64_t countOf(const TBitList& bits) {
-    std::int64_t n = 0;
-    for (std::int32_t w = 0, words = wordsOf(bits); w < words; ++w) n += std::popcount(wordOf(bits, w));
-    return n;
-}
-
 }  // namespace
 
 RunPlan::RunPlan(bool andNot, std::vector<std::optional<TermLine>> termLines, const TBitList& known, bool haveKnown)
@@ -68,7 +63,7 @@ RunPlan::RunPlan(bool andNot, std::vector<std::optional<TermLine>> termLines, co
         lines_[i].term = termLines_[i].has_value();
         if (lines_[i].term) ++unsized_;
     }
-    knownCount_ = haveKnown ? countOf(known_) : 0;
+    knownCount_ = haveKnown ? known_.Count() : 0;
 }
 
 void RunPlan::sized(int line, std::int64_t postings) {
@@ -263,40 +258,64 @@ std::vector<const TBitList*> RunPlan::wholeBits() const {
 }
 
 // The lines read whole are known (bitsOf[i] for line i): the candidates are what they
-// leave possible.
+// leave possible. For AND those in every line read whole and in the references; for AND
+// NOT those of line 0 (or of the references when it is one) that no other line read whole
+// holds, nor the references taken from line 0.
 void RunPlan::takeCandidates(const std::vector<const TBitList*>& bitsOf) {
     if (probes_.empty()) return;
-    auto candidates = std::make_shared<std::vector<std::int32_t>>();
-    std::vector<const TBitList*> others;
-    const TBitList* from = nullptr;
+    std::vector<const TBitList*> within, without;
     if (!andNot_) {
-        for (int i : wholeLines_) others.push_back(bitsOf[static_cast<std::size_t>(i)]);
-        if (haveKnown_) others.push_back(&known_);
-        from = others.back();  // there is one: a line read whole or the references
-        others.pop_back();
-        forEachMfnOf(
-            wordsOf(*from),
-            [&](std::int32_t w) {
-                std::uint64_t word = wordOf(*from, w);
-                for (auto other = others.begin(); word != 0 && other != others.end(); ++other)
-                    word &= wordOf(**other, w);
-                return word;
-            },
-            [&](std::int32_t mfn) { candidates->push_back(mfn); });
+        for (int i : wholeLines_) within.push_back(bitsOf[static_cast<std::size_t>(i)]);
+        if (haveKnown_) within.push_back(&known_);  // there is one: a line read whole or the references
     } else {
-        from = lines_[0].term ? bitsOf[0] : &known_;
+        within.push_back(lines_[0].term ? bitsOf[0] : &known_);
         for (int i : wholeLines_)
-            if (i != 0) others.push_back(bitsOf[static_cast<std::size_t>(i)]);
-        if (lines_[0].term && haveKnown_) others.push_back(&known_);
+            if (i != 0) without.push_back(bitsOf[static_cast<std::size_t>(i)]);
+        if (lines_[0].term && haveKnown_) without.push_back(&known_);
+    }
+    auto candidates = std::make_shared<std::vector<std::int32_t>>();
+    const auto none = [&](std::int32_t place) {
+        return std::none_of(without.begin(), without.end(), [&](const TBitList* b) { return b->Test(place) != 0; });
+    };
+    // A list kept as places is walked place by place, the fewest, each looked up in the
+    // others; else the stores are combined word by word, and any list of places among those
+    // to leave out is looked up for what remains.
+    const TBitList* few = nullptr;
+    for (const TBitList* b : within)
+        if (!b->HasStore() && (!few || b->Places().size() < few->Places().size())) few = b;
+    if (few) {
+        std::vector<std::int32_t> places = few->Places();
+        if (!few->InOrder()) {
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+        }
+        for (std::int32_t place : places) {
+            const bool inAll =
+                std::all_of(within.begin(), within.end(), [&](const TBitList* b) { return b == few || b->Test(place) != 0; });
+            if (inAll && none(place)) candidates->push_back(place + 1);
+        }
+    } else {
+        const TBitList* from = within.back();
+        within.pop_back();
+        std::vector<const TBitList*> stores;
+        for (auto it = without.begin(); it != without.end();)
+            if ((*it)->HasStore()) {
+                stores.push_back(*it);
+                it = without.erase(it);
+            } else {
+                ++it;
+            }
         forEachMfnOf(
             wordsOf(*from),
             [&](std::int32_t w) {
                 std::uint64_t word = wordOf(*from, w);
-                for (auto other = others.begin(); word != 0 && other != others.end(); ++other)
-                    word &= ~wordOf(**other, w);
+                for (auto other = within.begin(); word != 0 && other != within.end(); ++other) word &= wordOf(**other, w);
+                for (auto other = stores.begin(); word != 0 && other != stores.end(); ++other) word &= ~wordOf(**other, w);
                 return word;
             },
-            [&](std::int32_t mfn) { candidates->push_back(mfn); });
+            [&](std::int32_t mfn) {
+                if (none(mfn - 1)) candidates->push_back(mfn);
+            });
     }
     if (candidates->empty()) empty_ = true;
     candidates_ = std::move(candidates);

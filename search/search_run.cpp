@@ -260,7 +260,9 @@ void SearchRun::finish() {
     finished_ = true;
 }
 
-std::int32_t SearchRun::resultCount() const { return countedBits_ ? BitsCount(*countedBits_) : result().Count(); }
+std::int32_t SearchRun::resultCount() const {
+    return countedBits_ ? static_cast<std::int32_t>(countedBits_->Count()) : result().Count();
+}
 
 std::vector<std::int32_t> SearchRun::resultPage(std::int32_t first, std::int32_t count) const {
     if (countedBits_) return BitsMfnPage(*countedBits_, first, count);

@@ -60,9 +60,11 @@ public:
     enum class Placement { Chosen, Here, Workers };
 
     static constexpr std::int32_t kBitStep = 100000;
-    // A run reading at most this many postings is run on the caller's thread: handing it
-    // to a worker (and waking an idle processor) would cost more than it gains.
-    static constexpr std::int64_t kHereUpTo = 65536;
+    // A run reading at most this many postings (about a millisecond of reading) is run on
+    // the caller's thread: handing it to the workers means waking a thread and, on a busy
+    // machine, waiting for a processor to run it, which costs more than two processors
+    // gain on so short a run, and a server's many callers keep the processors busy anyway.
+    static constexpr std::int64_t kHereUpTo = 262144;
 
     SearchRun() = default;
     // Stops the workers still running and waits for them.

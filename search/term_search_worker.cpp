@@ -142,6 +142,7 @@ void TTrmMfnThread::Execute() {
 // The bits are final: the plan learns them, the window sees the worker finished, and
 // whoever waits for the run is woken.
 void TTrmMfnThread::end() {
+    bits_.PutInOrder();  // looked up by others from here on
     if (plan_) plan_->done(planLine_, bits_);
     running_.store(false, std::memory_order_release);
     if (ends_) ends_->ended();
@@ -206,14 +207,21 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
             const std::int32_t count = upTo == 0 ? 0 : reader.nextPostingRun(&run);
             if (count == 0) return;
             bool pastLimit = false;
-            // The bits are set straight in the store, made to hold them first; the size
-            // is raised once a run, to the highest MFN marked.
-            std::uint8_t* store = bits.Bytes();
-            std::int64_t room = bits.Capacity();
+            // A line of few postings keeps them as places (SetBit). Beyond those the bits
+            // are set straight in the store, made to hold them first, and the size is
+            // raised once a run, to the highest MFN marked.
+            const bool inStore = bits.HasStore() || count > static_cast<std::int32_t>(TBitList::kFewBits);
+            std::uint8_t* store = inStore ? bits.Bytes() : nullptr;
+            std::int64_t room = inStore ? bits.Capacity() : 0;
             std::int32_t highest = 0, markedInRun = 0;
             auto mark = [&](std::int32_t mfn) {
                 if (mfn < 1) return;
                 const std::int32_t bit = mfn - 1;
+                if (!store) {
+                    bits.SetBit(bit, true);
+                    ++markedInRun;
+                    return;
+                }
                 if (bit >= room) {
                     bits.Reserve(bit);
                     store = bits.Bytes();
@@ -245,6 +253,26 @@ void markPostings(vesko::TermReader& reader, const TermLine& line, TBitList& bit
     });
 }
 
+// The line with the terms a walk has found in the order of their postings, the most
+// first: probed in this order, the candidates are found soonest.
+TermLine withLargestFirst(const TermLine& line) {
+    TermLine sorted = line;
+    if (!line.found || line.found->places.size() < 2) return sorted;
+    const LineTerms& terms = *line.found;
+    std::vector<std::size_t> order(terms.places.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return terms.counts[a] > terms.counts[b]; });
+    auto largestFirst = std::make_shared<LineTerms>();
+    for (std::size_t k : order) {
+        largestFirst->places.push_back(terms.places[k]);
+        largestFirst->counts.push_back(terms.counts[k]);
+    }
+    largestFirst->postings = terms.postings;
+    sorted.found = std::move(largestFirst);
+    return sorted;
+}
+
 }  // namespace
 
 LineTerms findTerms(vesko::TermReader& reader, const TermLine& line) {
@@ -253,6 +281,7 @@ LineTerms findTerms(vesko::TermReader& reader, const TermLine& line) {
         const std::int32_t postings = reader.postingCount();
         if (postings <= 0) return;  // nothing to read there
         terms.places.push_back(reader.postingsPlace());
+        terms.counts.push_back(postings);
         terms.postings += postings;
     });
     return terms;
@@ -313,17 +342,27 @@ void TTrmMfnThread::Search() {
         return !terminated_.load(std::memory_order_relaxed) && mfnLimit_.load(std::memory_order_relaxed) != 0;
     };
     if (candidates) {
+        // A candidate found in one of the line's terms is not sought in the later ones.
+        const TermLine largestFirst = withLargestFirst(line_);
+        if (largestFirst.found) reader->prefetchTerms(largestFirst.found->places.data(), largestFirst.found->places.size());
         std::int32_t hits = 0;
-        const std::int32_t* mfns = candidates->data();
-        forEachTerm(*reader, line_, goOn, [&] {
+        std::vector<std::int32_t> left(candidates->begin(), candidates->end());
+        std::vector<char> found;
+        forEachTerm(*reader, largestFirst, [&] { return !left.empty() && goOn(); }, [&] {
+            found.assign(left.size(), 0);
             vesko::probePostings(
-                *reader, mfns, candidates->size(),
+                *reader, left.data(), left.size(),
                 [&](std::size_t i, std::int32_t tag) {
                     if (!inScope(line_, tag)) return;
-                    bits_.SetBit(mfns[i] - 1, true);
+                    found[i] = 1;
+                    bits_.SetBit(left[i] - 1, true);
                     if (hits < INT32_MAX) hitCount_.store(++hits, std::memory_order_relaxed);
                 },
                 goOn);
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < left.size(); ++i)
+                if (!found[i]) left[kept++] = left[i];
+            left.resize(kept);
         });
         return;
     }

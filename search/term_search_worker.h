@@ -39,6 +39,7 @@ class ReaderShelf;
 // them). A run walks once, to size its lines, and its workers read from these places.
 struct LineTerms {
     std::vector<vesko::TermReader::PostingsPlace> places;
+    std::vector<std::int32_t> counts;  // each term's postings
     std::int64_t postings = 0;
 };
 

@@ -194,9 +194,13 @@ TEST_F(PostingProbeTest, ProbingVisitsThePostingsOfTheCandidatesOnly) {
                     [&](std::size_t i, std::int32_t tag) { visited.push_back({row.candidates[i], tag}); },
                     [] { return true; });
                 EXPECT_EQ(visited, expected);
-                // Prefetching the seeks' places moves nothing.
+                // Prefetching the seeks' places, or the terms' first segments (among them
+                // places no file holds), moves nothing.
                 find(*reader, term);
                 reader->prefetchSeeks(row.candidates.data(), row.candidates.size());
+                const TermReader::PostingsPlace places[] = {
+                    reader->postingsPlace(), {0, 0}, {1, -1}, {1, 1000}, {1 << 30, 0}, {-5, 3}};
+                reader->prefetchTerms(places, std::size(places));
                 if (!all.empty()) {
                     ASSERT_EQ(reader->nextPosting(), 0);
                     EXPECT_EQ(current(*reader), all.front());

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "search/bit_list.h"
@@ -164,14 +166,55 @@ TEST(SetOperations, CombineByteByByteAndSetTheSizes) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TBitList a = bitsOf(row.a), b = bitsOf(row.b);
-        if (row.aSize >= 0) a.SetSize(row.aSize);
-        if (row.bSize >= 0) b.SetSize(row.bSize);
-        row.op(a, b);
-        EXPECT_EQ(mfnsOf(a), row.result);
-        EXPECT_EQ(a.Size(), row.resultSize);
-        EXPECT_EQ(b.Size(), row.bSizeAfter);
+        // Each operand keeping its few bits as places, or made to take a store.
+        for (int stores = 0; stores < 4; ++stores) {
+            SCOPED_TRACE("stores " + std::to_string(stores));
+            TBitList a = bitsOf(row.a), b = bitsOf(row.b);
+            if (stores & 1) a.Bytes();
+            if (stores & 2) b.Bytes();
+            if (row.aSize >= 0) a.SetSize(row.aSize);
+            if (row.bSize >= 0) b.SetSize(row.bSize);
+            row.op(a, b);
+            EXPECT_EQ(mfnsOf(a), row.result);
+            EXPECT_EQ(a.Size(), row.resultSize);
+            EXPECT_EQ(b.Size(), row.bSizeAfter);
+        }
     }
+}
+
+// A list keeps the places of its bits until it has more than kFewBits of them, and then
+// takes a store; bits set out of order, set twice or cleared read the same either way.
+TEST(BitList, FewBitsAsPlacesThenAStore) {
+    TBitList bits(16);
+    std::set<std::int32_t> model;
+    auto expectSame = [&] {
+        const std::vector<std::int32_t> want(model.begin(), model.end());
+        std::vector<std::int32_t> got = mfnsOf(bits);
+        for (std::int32_t& mfn : got) --mfn;  // back to bit places
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(bits.Count(), static_cast<std::int64_t>(model.size()));
+        for (std::int32_t i = 0; i < bits.Size(); i += 7) EXPECT_EQ(bits.Test(i), model.count(i) ? 1 : 0) << i;
+    };
+    const std::int32_t many = 3 * static_cast<std::int32_t>(TBitList::kFewBits);
+    for (std::int32_t i : {40, 3, 40, 17, 3, 900}) {
+        bits.SetBit(i, true);
+        model.insert(i);
+    }
+    bits.SetBit(17, false);
+    model.erase(17);
+    EXPECT_FALSE(bits.HasStore());
+    EXPECT_EQ(bits.Size(), 901);
+    expectSame();
+    bits.SetSize(41);  // cut: 900 goes
+    model.erase(900);
+    expectSame();
+    for (std::int32_t i = many; i > 0; i -= 2) {
+        bits.SetBit(i, true);
+        model.insert(i);
+    }
+    EXPECT_TRUE(bits.HasStore());
+    EXPECT_EQ(bits.Size(), many + 1);
+    expectSame();
 }
 
 TEST(SetOperations, MfnsToBitsAndBackSortAndDropRepeats) {
@@ -193,24 +236,30 @@ TEST(SetOperations, MfnsToBitsAndBackSortAndDropRepeats) {
     EXPECT_EQ(mfnsOf(wide), (std::vector<std::int32_t>{1, 500000, 1000000}));
 }
 
-// The count and a page of a result read from its bits, against listing them all: pages
-// that begin and end inside a byte, across whole words of clear bits, and past the end.
+// The count and a page of a result read from its bits, against listing them all, from
+// places and from a store: pages that begin and end inside a byte, across whole words of
+// clear bits, and past the end.
 TEST(SetOperations, CountAndPagesOfSetBits) {
     const std::vector<std::int32_t> mfns = {1, 2, 8, 9, 64, 65, 66, 200, 777, 778, 100000, 999999};
-    TBitList bits(1000);
-    MfnsToBits(listOf(mfns), bits);
-    EXPECT_EQ(BitsCount(bits), static_cast<std::int32_t>(mfns.size()));
-    for (std::int32_t first = 0; first <= static_cast<std::int32_t>(mfns.size()) + 1; ++first) {
-        for (std::int32_t count : {0, 1, 3, 50}) {
-            SCOPED_TRACE(testing::Message() << "first " << first << ", count " << count);
-            std::vector<std::int32_t> expected;
-            for (std::size_t i = static_cast<std::size_t>(first); i < mfns.size() && expected.size() < static_cast<std::size_t>(count); ++i)
-                expected.push_back(mfns[i]);
-            EXPECT_EQ(BitsMfnPage(bits, first, count), expected);
+    for (bool store : {false, true}) {
+        SCOPED_TRACE(store ? "store" : "places");
+        TBitList bits(1000);
+        MfnsToBits(listOf(mfns), bits);
+        if (store) bits.Bytes();  // a list's bytes asked for make its store
+        EXPECT_EQ(bits.HasStore(), store);
+        EXPECT_EQ(bits.Count(), static_cast<std::int64_t>(mfns.size()));
+        for (std::int32_t first = 0; first <= static_cast<std::int32_t>(mfns.size()) + 1; ++first) {
+            for (std::int32_t count : {0, 1, 3, 50}) {
+                SCOPED_TRACE(testing::Message() << "first " << first << ", count " << count);
+                std::vector<std::int32_t> expected;
+                for (std::size_t i = static_cast<std::size_t>(first); i < mfns.size() && expected.size() < static_cast<std::size_t>(count); ++i)
+                    expected.push_back(mfns[i]);
+                EXPECT_EQ(BitsMfnPage(bits, first, count), expected);
+            }
         }
     }
     TBitList none(1000);
-    EXPECT_EQ(BitsCount(none), 0);
+    EXPECT_EQ(none.Count(), 0);
     EXPECT_TRUE(BitsMfnPage(none, 0, 10).empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +59,46 @@ TEST(RunPlanTest, AWorkerThatEndsWhileCountingLeavesItsLineEmpty) {
     ASSERT_TRUE(plan.resultEmpty());  // else the turn below would wait for the count
     EXPECT_EQ(plan.lineToSize(0), -1);  // nothing left to count
     EXPECT_FALSE(plan.turn(0, notTerminated).read);
+}
+
+// The candidates that the lines read whole leave for a probing line, whether each of them
+// (and the references) keeps its MFNs as places, set out of order, or in a store.
+TEST(RunPlanTest, TheCandidatesAreTheSameFromPlacesAndFromStores) {
+    const std::atomic<bool> notTerminated{false};
+    struct Row {
+        const char* name;
+        bool andNot;
+        std::vector<std::int32_t> line0, line1, known, candidates;
+    };
+    const Row rows[] = {
+        {"AND", false, {4000, 5, 70, 900}, {900, 70, 1500, 4000}, {}, {70, 900, 4000}},
+        {"AND with references", false, {4000, 5, 70, 900}, {900, 70, 1500, 4000}, {900, 4000, 7000}, {900, 4000}},
+        {"AND NOT", true, {4000, 5, 70, 900}, {1500, 70}, {}, {5, 900, 4000}},
+        {"AND NOT, references taken from line 0", true, {4000, 5, 70, 900}, {1500, 70}, {900}, {5, 4000}},
+    };
+    auto bitsOf = [](const std::vector<std::int32_t>& mfns, bool store) {
+        TBitList bits(16);
+        for (std::int32_t mfn : mfns) bits.SetBit(mfn - 1, true);
+        if (store) bits.Bytes();
+        return bits;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int stores = 0; stores < 8; ++stores) {
+            SCOPED_TRACE("stores " + std::to_string(stores));
+            const TBitList zero = bitsOf(row.line0, stores & 1), one = bitsOf(row.line1, stores & 2);
+            RunPlan plan(row.andNot, termLines(3), bitsOf(row.known, stores & 4), !row.known.empty());
+            plan.sized(0, static_cast<std::int64_t>(row.line0.size()));
+            plan.sized(1, static_cast<std::int64_t>(row.line1.size()));
+            plan.sized(2, 1000000);  // probes
+            plan.done(0, zero);
+            plan.done(1, one);
+            const RunPlan::Turn probe = plan.turn(2, notTerminated);
+            ASSERT_TRUE(probe.read);
+            ASSERT_NE(probe.candidates, nullptr);
+            EXPECT_EQ(*probe.candidates, row.candidates);
+        }
+    }
 }
 
 }  // namespace
