@@ -602,13 +602,16 @@ TEST_P(PlannedRunTest, FindsWhatThePlainScanFinds) {
         SCOPED_TRACE(row.name);
         for (int way = 0; way < 3; ++way) {
             SCOPED_TRACE(wayNames[way]);
+            auto prepare = [&](SearchRun& run) {
+                for (const std::string& line : row.lines) run.addLine(line, line == "#1" ? &earlier : nullptr);
+                run.setPathStem(stem);
+                run.setOperator(row.op);
+                run.setBitStep(16);
+                run.setEvaluation(ways[way].first);
+                run.setPlacement(ways[way].second);
+            };
             SearchRun run;
-            for (const std::string& line : row.lines) run.addLine(line, line == "#1" ? &earlier : nullptr);
-            run.setPathStem(stem);
-            run.setOperator(row.op);
-            run.setBitStep(16);
-            run.setEvaluation(ways[way].first);
-            run.setPlacement(ways[way].second);
+            prepare(run);
             ASSERT_TRUE(runToEnd(run));
             EXPECT_EQ(run.ranHere(), ways[way].second == SearchRun::Placement::Here);
             EXPECT_EQ(itemsOf(run.result()), row.result);
@@ -616,12 +619,7 @@ TEST_P(PlannedRunTest, FindsWhatThePlainScanFinds) {
 
             // Counted only, as a page of hits wants it: the same count and pages.
             SearchRun counted;
-            for (const std::string& line : row.lines) counted.addLine(line, line == "#1" ? &earlier : nullptr);
-            counted.setPathStem(stem);
-            counted.setOperator(row.op);
-            counted.setBitStep(16);
-            counted.setEvaluation(ways[way].first);
-            counted.setPlacement(ways[way].second);
+            prepare(counted);
             counted.setCountOnly(true);
             ASSERT_TRUE(runToEnd(counted));
             EXPECT_EQ(counted.result().Count(), 0);
