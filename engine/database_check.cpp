@@ -85,12 +85,7 @@ std::int64_t segmentEnd(std::int64_t first, std::int64_t count) {
 }
 
 // A posting's 8 bytes as one number, most significant first: postings ascend as these do.
-std::uint64_t postingValue(const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v;
-}
+std::uint64_t postingValue(const unsigned char* p) { return getBE64(p); }
 
 std::string postingText(std::uint64_t packed) {
     return "MFN " + std::to_string(packed >> 40) + " tag " + std::to_string((packed >> 24) & 0xFFFF) + " occurrence " +

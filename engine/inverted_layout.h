@@ -61,6 +61,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -141,6 +142,15 @@ inline std::uint32_t getBE(const unsigned char* p, int width) {
 }
 inline void putBE(unsigned char* p, std::uint32_t v, int width) {
     for (int i = width - 1; i >= 0; --i, v >>= 8) p[i] = static_cast<unsigned char>(v);
+}
+
+// Eight bytes as one number, the first the most significant: byte strings compare in
+// unsigned byte order as these numbers do.
+inline std::uint64_t getBE64(const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
 }
 
 // Orders two terms as the dictionary does: as keys padded with blanks to 30 bytes.

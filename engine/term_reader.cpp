@@ -58,6 +58,80 @@ int comparePadded(const unsigned char* a, int widthA, const unsigned char* b, in
     return 0;
 }
 
+// The keys of a tree compare in unsigned byte order, as the numbers do that their bytes
+// make read eight at a time, most significant first. A key of width 10 is read as the
+// words at 0 and 2, one of width 30 as those at 0, 8, 16 and 22: each overlaps the one
+// before it, whose common bytes are equal by the time it decides.
+template <int Width>
+struct KeyWords {
+    static constexpr int kCount = Width == kShortKeyWidth ? 2 : 4;
+    static constexpr int kAt[4] = {0, Width == kShortKeyWidth ? 2 : 8, 16, 22};
+    std::uint64_t word[kCount];
+
+    explicit KeyWords(const unsigned char* key) {
+        for (int i = 0; i < kCount; ++i) word[i] = getBE64(key + kAt[i]);
+    }
+    bool below(const KeyWords& other) const {
+        bool result = false;
+        for (int i = kCount - 1; i >= 0; --i)
+            result = (word[i] < other.word[i]) | ((word[i] == other.word[i]) & result);
+        return result;
+    }
+};
+
+// How many of the n keys that lie stride bytes apart from first are below key: with the
+// keys ascending, the index from 0 of the first that is not. Every key is looked at, but
+// no step waits for the one before (as the steps of a halving do): the lines that hold
+// the keys are read at once, and the branches are the same from key to key. Keys out of
+// order give some index from 0 to n.
+template <int Width>
+int countBelow(const unsigned char* first, int stride, int n, const unsigned char* key) {
+    const KeyWords<Width> sought(key);
+    int below = 0;
+    for (int k = 0; k < n; ++k) {
+        const unsigned char* entry = first + static_cast<std::ptrdiff_t>(k) * stride;
+        // Most keys of a node or leaf differ from the one sought in their first word.
+        if (const std::uint64_t lead = getBE64(entry); lead != sought.word[0])
+            below += lead < sought.word[0];
+        else
+            below += KeyWords<Width>(entry).below(sought);
+    }
+    return below;
+}
+
+// Whether each of the n keys that lie stride bytes apart from first is below the next.
+template <int Width>
+bool ascending(const unsigned char* first, int stride, int n) {
+    if (n <= 1) return true;
+    bool ascending = true;
+    std::uint64_t previousLead = getBE64(first);
+    for (int k = 1; k < n; ++k) {
+        const unsigned char* entry = first + static_cast<std::ptrdiff_t>(k) * stride;
+        // Most neighbours differ in their first word already.
+        const std::uint64_t lead = getBE64(entry);
+        if (lead != previousLead)
+            ascending &= previousLead < lead;
+        else
+            ascending &= KeyWords<Width>(entry - stride).below(KeyWords<Width>(entry));
+        previousLead = lead;
+    }
+    return ascending;
+}
+
+int countBelow(int width, const unsigned char* first, int stride, int n, const unsigned char* key) {
+    return width == kShortKeyWidth ? countBelow<kShortKeyWidth>(first, stride, n, key)
+                                   : countBelow<kLongKeyWidth>(first, stride, n, key);
+}
+
+bool ascending(int width, const unsigned char* first, int stride, int n) {
+    return width == kShortKeyWidth ? ascending<kShortKeyWidth>(first, stride, n) : ascending<kLongKeyWidth>(first, stride, n);
+}
+
+bool keyBelow(int width, const unsigned char* a, const unsigned char* b) {
+    return width == kShortKeyWidth ? KeyWords<kShortKeyWidth>(a).below(KeyWords<kShortKeyWidth>(b))
+                                   : KeyWords<kLongKeyWidth>(a).below(KeyWords<kLongKeyWidth>(b));
+}
+
 }  // namespace
 
 // What the code needs to know of one tree, taken from the handle.
@@ -183,10 +257,10 @@ const unsigned char* TermReader::cursorEntry(int number) const {
 
 const unsigned char* TermReader::cursorKey(int number) const { return cursorEntry(number); }
 
-// Reads leaf number leaf of the tree into its buffer and checks it: entries in use
-// within the leaf's room and all read, keys ascending (and above previousLastKey, the
-// last key of the leaf before it in the chain), an empty leaf only at the chain's end.
-std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf, const unsigned char* previousLastKey) {
+// Reads leaf number leaf of the tree into its buffer and checks its header: entries in
+// use within the leaf's room and all read, an empty leaf only at the chain's end. Its
+// keys are checked by checkLeafOrder.
+std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf) {
     if (leaf < 1) return VESKO_LEAF_SEEK_ERROR;
     const std::int64_t offset = (leaf - 1) * t.leafSize;
     const std::size_t size = static_cast<std::size_t>(t.leafSize);
@@ -198,10 +272,15 @@ std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf, const unsign
         return VESKO_LEAF_READ_ERROR;
     std::int32_t next = getI32(t.leaf + kLeafNext);
     if (next < 0 || (used == 0 && next != 0)) return VESKO_LEAF_READ_ERROR;
-    for (int i = 2; i <= used; ++i)
-        if (std::memcmp(t.entry(i - 1), t.entry(i), static_cast<std::size_t>(t.width)) >= 0)
-            return VESKO_LEAF_READ_ERROR;
-    if (previousLastKey && used > 0 && std::memcmp(previousLastKey, t.entry(1), static_cast<std::size_t>(t.width)) >= 0)
+    return 0;
+}
+
+// Checks the keys of the leaf read: ascending, and above previousLastKey (the last key of
+// the leaf before it in the chain) when there is one.
+std::int32_t TermReader::checkLeafOrder(const Tree& t, const unsigned char* previousLastKey) {
+    const int used = t.used();
+    if (!ascending(t.width, t.entry(1), t.leafEntrySize(), used)) return VESKO_LEAF_READ_ERROR;
+    if (previousLastKey && used > 0 && !keyBelow(t.width, previousLastKey, t.entry(1)))
         return VESKO_LEAF_READ_ERROR;
     return 0;
 }
@@ -209,25 +288,6 @@ std::int32_t TermReader::readLeaf(const Tree& t, std::int64_t leaf, const unsign
 // Descends the tree to the first key not below key30 (cut to the tree's width) and puts
 // the tree's cursor on it, or to 0 when there is none. Returns 0 when that key equals
 // the one sought, 1 otherwise, or a negative code.
-namespace {
-
-// The first k in [from, last] for which below(k) is false, last + 1 when there is none;
-// below holds for a first part of the range and for none after it.
-template <class Below>
-int firstNotBelow(int from, int last, Below below) {
-    int low = from, high = last + 1;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (below(middle))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-}  // namespace
-
 std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
     const std::size_t width = static_cast<std::size_t>(t.width);
     const int nodeEntry = nodeEntrySize(t.number);
@@ -251,25 +311,37 @@ std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
         if (used < 1 || used > 2 * t.order || got < kNodeHeaderSize + static_cast<std::int64_t>(used) * nodeEntry)
             return VESKO_NODE_READ_ERROR;
         auto entry = [&](int i) { return node + kNodeHeaderSize + (i - 1) * nodeEntry; };
-        // The last entry whose key is below the key sought, or the first entry: i is the
-        // first from 2 on whose key is not below it, found by halving (the keys ascend).
-        const int i = firstNotBelow(2, used, [&](int k) { return std::memcmp(key30, entry(k), width) > 0; });
-        pointer = getI32(entry(i - 1) + width);
+        // The last entry whose key is below the key sought, or the first entry: the one
+        // before the first from 2 on whose key is not below it.
+        const int i = 1 + countBelow(t.width, entry(2), nodeEntry, used - 1, key30);
+        pointer = getI32(entry(i) + width);
         if (pointer == 0) return VESKO_NODE_READ_ERROR;
     }
-    if (std::int32_t r = readLeaf(t, -pointer, nullptr); r < 0) return r;
+    if (std::int32_t r = readLeaf(t, -pointer); r < 0) return r;
+    unsigned char lastKey[kLongKeyWidth];
+    const unsigned char* previousLastKey = nullptr;
     for (;;) {
         int used = t.used();
-        const int c = firstNotBelow(1, used, [&](int k) { return std::memcmp(key30, t.entry(k), width) > 0; });
+        const int c = 1 + countBelow(t.width, t.entry(1), t.leafEntrySize(), used, key30);
+        const bool exact = c <= used && std::memcmp(key30, t.entry(c), width) == 0;
+        // A term is mostly found for its postings: the first segment's header, a line far
+        // off in the postings file, is on its way while the leaf's order is checked.
+        if (exact) {
+            const unsigned char* place = t.entry(c) + width;
+            if (const unsigned char* header =
+                    mappedHeader({getI32(place + kLeafBlockOffset), getI32(place + kLeafPositionOffset)}))
+                __builtin_prefetch(header + kSegmentTotal);
+        }
+        if (std::int32_t r = checkLeafOrder(t, previousLastKey); r < 0) return r;
         if (c <= used) {
             *t.cursor = static_cast<std::int16_t>(c);
-            return std::memcmp(key30, t.entry(c), width) == 0 ? 0 : 1;
+            return exact ? 0 : 1;
         }
         std::int32_t next = getI32(t.leaf + kLeafNext);
         if (next == 0) return 1;
-        unsigned char lastKey[kLongKeyWidth];
         std::memcpy(lastKey, t.entry(used), width);
-        if (std::int32_t r = readLeaf(t, next, lastKey); r < 0) return r;
+        previousLastKey = lastKey;
+        if (std::int32_t r = readLeaf(t, next); r < 0) return r;
     }
 }
 
@@ -289,7 +361,8 @@ std::int32_t TermReader::advance(const Tree& t) {
     }
     unsigned char lastKey[kLongKeyWidth];
     std::memcpy(lastKey, t.entry(used), static_cast<std::size_t>(t.width));
-    if (std::int32_t r = readLeaf(t, next, lastKey); r < 0) return r;
+    if (std::int32_t r = readLeaf(t, next); r < 0) return r;
+    if (std::int32_t r = checkLeafOrder(t, lastKey); r < 0) return r;
     *t.cursor = t.used() > 0 ? 1 : 0;
     return 0;
 }
@@ -735,18 +808,18 @@ void TermReader::prefetchSeeks(const std::int32_t* mfns, std::size_t n) {
     }
 }
 
+const unsigned char* TermReader::mappedHeader(const PostingsPlace& place) const {
+    if (!postings_ || place.block < 1 || place.position < 0 || place.position > kMaxSegmentPosition) return nullptr;
+    const std::int64_t at = (place.block - windowBlock_) * kPostingsBlockSize + kBlockLeadSize + 4 * place.position;
+    return at + kSegmentHeaderSize <= windowBytes_ ? window_ + at : nullptr;
+}
+
 void TermReader::prefetchTerms(const PostingsPlace* places, std::size_t n) const {
     if (!postings_) return;
-    // The header of the segment at place, when the file holds it whole; else null.
-    auto headerOf = [&](const PostingsPlace& place) -> const unsigned char* {
-        if (place.block < 1 || place.position < 0 || place.position > kMaxSegmentPosition) return nullptr;
-        const std::int64_t at = (place.block - windowBlock_) * kPostingsBlockSize + kBlockLeadSize + 4 * place.position;
-        return at + kSegmentHeaderSize <= windowBytes_ ? window_ + at : nullptr;
-    };
     for (std::size_t i = 0; i < n; ++i)
-        if (const unsigned char* header = headerOf(places[i])) __builtin_prefetch(header);
+        if (const unsigned char* header = mappedHeader(places[i])) __builtin_prefetch(header);
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* header = headerOf(places[i]);
+        const unsigned char* header = mappedHeader(places[i]);
         if (!header) continue;
         const std::int64_t count = getI32(header + kSegmentCount);
         if (count <= 0) continue;

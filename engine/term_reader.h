@@ -125,7 +125,8 @@ private:
     TermReader(const TermReaderOptions& options);
     Tree tree(int number);
     std::int32_t descend(const Tree& t, const unsigned char* key30);
-    std::int32_t readLeaf(const Tree& t, std::int64_t leaf, const unsigned char* previousLastKey);
+    std::int32_t readLeaf(const Tree& t, std::int64_t leaf);
+    std::int32_t checkLeafOrder(const Tree& t, const unsigned char* previousLastKey);
     std::int32_t advance(const Tree& t);
     std::int32_t fail(std::int32_t code, char* key);
     void putKey(char* key, int tree) const;
@@ -139,6 +140,9 @@ private:
                           std::int64_t* at, std::int64_t* inFirst);
     void placeAhead(std::int64_t k, std::int64_t* block, std::int64_t* at, std::int64_t* inFirst) const;
     const unsigned char* mappedInSegment(std::int64_t i) const;
+    // With the postings mapped: the segment header at place when the file holds it whole;
+    // else null.
+    const unsigned char* mappedHeader(const PostingsPlace& place) const;
     std::int64_t firstInSegment(std::int32_t mfn, std::int64_t end) const;
     std::int64_t firstAheadByReading(std::int32_t mfn, std::int64_t left);
     bool readSegmentLastMfn(std::int64_t left);

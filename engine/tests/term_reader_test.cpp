@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -217,6 +218,69 @@ TEST_F(TermReaderTest, SegmentChainsAndBlockBoundaries) {
 
 // Each row damages the example or the chain file; the reader must give a negative code
 // (and its message), never crash, read outside a buffer or run on for ever.
+// Keys compare as unsigned bytes, whichever byte decides: one of the first eight, one
+// after them, the last of the key, or a byte of 128 or more. One tree at a time, of
+// leaves of two keys under one node; every key is found, and a key cut short finds the
+// first key not below it.
+TEST_F(TermReaderTest, KeysOrderAsUnsignedBytesWhereverTheyDiffer) {
+    const std::string base30 = "ABCDEFGHIKLMNOPQRSTUVWXYZ01234";
+    auto differingAt = [&](int at, char byte) {
+        std::string key = base30;
+        key[static_cast<std::size_t>(at)] = byte;
+        return key;
+    };
+    const std::vector<std::string> trees[2] = {
+        {"AAAAAAAA", "AAAAAAAAA", "AAAAAAAAB", "AAAAAAAA\xC0", "AAAAAAAA\xC0\xC0", "AAAAAAAA\xFF", "AAAAAAAB", "\x7F",
+         "\x80", "\xC0\xC1", std::string(9, '\xFF') + "\xFE", std::string(10, '\xFF')},
+        {differingAt(29, '0'), base30, differingAt(29, '\xE0'), differingAt(22, '\xC0'), differingAt(21, '\x80'),
+         differingAt(16, 'z'), differingAt(8, 'z'), differingAt(7, 'z'), "ABCDEFGHIKL", std::string(30, '\xFF')},
+    };
+    for (int tree = 1; tree <= 2; ++tree) {
+        std::vector<std::string> keys = trees[tree - 1];
+        const std::size_t width = tree == 1 ? 10 : 30;
+        auto padded = [&](std::string key) { return key.append(width - key.size(), ' '); };
+        auto below = [&](const std::string& a, const std::string& b) {
+            const std::string x = padded(a), y = padded(b);
+            return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+                return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+            });
+        };
+        std::sort(keys.begin(), keys.end(), below);
+        SCOPED_TRACE("tree " + std::to_string(tree));
+        HandInvertedFile f(8, 7);
+        // Leaves numbered from 1 in order, each chained to the next.
+        std::vector<NodeEntry> root;
+        const int leaves = static_cast<int>(keys.size() + 1) / 2;
+        for (int l = 0; l < leaves; ++l) {
+            std::vector<LeafEntry> entries;
+            for (std::size_t k = 2 * l; k < keys.size() && k < 2u * l + 2; ++k) entries.push_back({keys[k], 1, 0});
+            f.leaf(tree, l + 1 < leaves ? l + 2 : 0, entries);
+            root.push_back({keys[2 * l], -(l + 1)});
+        }
+        f.setRoot(tree, f.node(tree, root));
+        f.segment(1, 0, 0, 0, 0, 0, {});
+        f.save(db);
+        TermReaderOptions options;
+        options.upperCaseKey = false;
+        options.quiet = true;
+        int result;
+        auto reader = TermReader::open(db, options, &result);
+        ASSERT_NE(reader, nullptr);
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            char key[VESKO_TERM_SIZE] = {};
+            std::memcpy(key, keys[k].data(), keys[k].size());
+            EXPECT_EQ(reader->find(key), 0) << k;
+            EXPECT_EQ(std::string(key), keys[k]) << k;
+            const std::string cut = keys[k].substr(0, keys[k].size() - 1);
+            const std::string first = *std::lower_bound(keys.begin(), keys.end(), cut, below);
+            std::memset(key, 0, sizeof key);
+            std::memcpy(key, cut.data(), cut.size());
+            EXPECT_EQ(reader->find(key), first == cut ? 0 : 1) << k;
+            EXPECT_EQ(std::string(key), first) << k;
+        }
+    }
+}
+
 TEST_F(TermReaderTest, DamagedFilesGiveNegativeCodes) {
     using P = HandInvertedFile;
     struct Row {
@@ -235,6 +299,10 @@ TEST_F(TermReaderTest, DamagedFilesGiveNegativeCodes) {
         {"root leaf beyond the file", [](P& f) { f.setRoot(2, -9); }, "ABCD", -4, 0},
         {"leaf keys not ascending",
          [](P& f) { f.setRoot(1, -f.leaf(1, 0, {{"B", 1, 0}, {"A", 1, 0}})); }, "A", -4, 0},
+        {"leaf keys not ascending in their last byte",
+         [](P& f) { f.setRoot(1, -f.leaf(1, 0, {{"ABCDEFGHIK", 1, 0}, {"ABCDEFGHIJ", 1, 0}})); }, "A", -4, 0},
+        {"long leaf keys equal",
+         [](P& f) { f.setRoot(2, -f.leaf(2, 0, {{kLong30, 1, 0}, {kLong30, 1, 0}})); }, "ABCDEFGHIJKL", -4, 0},
         {"leaf chain that loops",
          [](P& f) { f.setRoot(1, -f.leaf(1, 2, {{"A", 1, 0}})); f.leaf(1, 2, {{"B", 1, 0}}); }, "Z", -4, 0},
         {"leaf with entries beyond its room", [](P& f) { f.setRoot(1, -f.leaf(1, 0, {{"A", 1, 0}}, 9)); }, "A", -4, 0},
