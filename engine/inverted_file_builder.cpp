@@ -22,27 +22,30 @@ namespace {
 const char* const kExtensions[6] = {".cnt", ".n01", ".l01", ".n02", ".l02", ".ifp"};
 constexpr const char* kTemporarySuffix = ".new";
 
-// A file written front to back through a buffer.
+// A file written front to back through a buffer, in pieces of 2 MiB at offsets that are
+// multiples of it: the kernel's page cache can then hold each piece as one large page,
+// which the readers' mappings cover with one entry of the processor's TLB (see
+// MappedFile).
 class SequentialFile {
 public:
     bool create(const std::string& path) { return file_.create(path); }
     bool append(const void* bytes, std::size_t n) {
         buffer_.append(static_cast<const char*>(bytes), n);
-        if (buffer_.size() >= kFlushSize) flush();
+        if (buffer_.size() >= kPieceSize) flush(buffer_.size() / kPieceSize * kPieceSize);
         return ok_;
     }
     bool finish() {
-        flush();
+        flush(buffer_.size());
         return ok_ && file_.sync();
     }
 
 private:
-    void flush() {
-        ok_ = ok_ && file_.writeExact(buffer_.data(), buffer_.size(), written_);
-        written_ += static_cast<std::int64_t>(buffer_.size());
-        buffer_.clear();
+    void flush(std::size_t n) {
+        ok_ = ok_ && file_.writeExact(buffer_.data(), n, written_);
+        written_ += static_cast<std::int64_t>(n);
+        buffer_.erase(0, n);
     }
-    static constexpr std::size_t kFlushSize = 1 << 20;
+    static constexpr std::size_t kPieceSize = std::size_t{2} << 20;
     SharedFile file_;
     std::string buffer_;
     std::int64_t written_ = 0;

@@ -117,6 +117,13 @@ std::shared_ptr<const MappedFile> MappedFile::of(const std::string& path, int fd
     guardAgainstCutFiles();
     void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) return nullptr;
+    // Large pages asked for: where the page cache holds the file in pieces of 2 MiB (as
+    // the inverted file's builder writes its files, and as read-ahead then brings a file
+    // in), and the mapping starts at a multiple of 2 MiB (as the kernel places a mapping
+    // of that size or more on the usual file systems), each piece is mapped by one entry
+    // of the processor's TLB instead of 512: a look at a random place of a large file
+    // waits for one walk of the page tables less. A hint; refused, nothing changes.
+    ::madvise(data, static_cast<std::size_t>(info.st_size), MADV_HUGEPAGE);
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const int slot = takeSlot(start, start + static_cast<std::uintptr_t>(info.st_size));
     if (slot < 0) {  // no mapping without its guard: the caller reads instead
