@@ -79,24 +79,22 @@ struct KeyWords {
     }
 };
 
-// How many of the n keys that lie stride bytes apart from first are below key: with the
-// keys ascending, the index from 0 of the first that is not. Every key is looked at, but
-// no step waits for the one before (as the steps of a halving do): the lines that hold
-// the keys are read at once, and the branches are the same from key to key. Keys out of
-// order give some index from 0 to n.
+// The index from 0 of the first of the n keys that lie stride bytes apart from first
+// that is not below key, or n when there is none. Looked for from the first key on: no
+// key's place waits for the one before (as the steps of a halving do), so the lines that
+// hold them are read at once, and the branches go the same way from key to key up to
+// the last. Keys out of order give some index from 0 to n.
 template <int Width>
-int countBelow(const unsigned char* first, int stride, int n, const unsigned char* key) {
+int firstNotBelow(const unsigned char* first, int stride, int n, const unsigned char* key) {
     const KeyWords<Width> sought(key);
-    int below = 0;
-    for (int k = 0; k < n; ++k) {
+    int k = 0;
+    for (; k < n; ++k) {
         const unsigned char* entry = first + static_cast<std::ptrdiff_t>(k) * stride;
         // Most keys of a node or leaf differ from the one sought in their first word.
-        if (const std::uint64_t lead = getBE64(entry); lead != sought.word[0])
-            below += lead < sought.word[0];
-        else
-            below += KeyWords<Width>(entry).below(sought);
+        const std::uint64_t lead = getBE64(entry);
+        if (lead != sought.word[0] ? lead > sought.word[0] : !KeyWords<Width>(entry).below(sought)) break;
     }
-    return below;
+    return k;
 }
 
 // Whether each of the n keys that lie stride bytes apart from first is below the next.
@@ -118,9 +116,9 @@ bool ascending(const unsigned char* first, int stride, int n) {
     return ascending;
 }
 
-int countBelow(int width, const unsigned char* first, int stride, int n, const unsigned char* key) {
-    return width == kShortKeyWidth ? countBelow<kShortKeyWidth>(first, stride, n, key)
-                                   : countBelow<kLongKeyWidth>(first, stride, n, key);
+int firstNotBelow(int width, const unsigned char* first, int stride, int n, const unsigned char* key) {
+    return width == kShortKeyWidth ? firstNotBelow<kShortKeyWidth>(first, stride, n, key)
+                                   : firstNotBelow<kLongKeyWidth>(first, stride, n, key);
 }
 
 bool ascending(int width, const unsigned char* first, int stride, int n) {
@@ -313,7 +311,7 @@ std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
         auto entry = [&](int i) { return node + kNodeHeaderSize + (i - 1) * nodeEntry; };
         // The last entry whose key is below the key sought, or the first entry: the one
         // before the first from 2 on whose key is not below it.
-        const int i = 1 + countBelow(t.width, entry(2), nodeEntry, used - 1, key30);
+        const int i = 1 + firstNotBelow(t.width, entry(2), nodeEntry, used - 1, key30);
         pointer = getI32(entry(i) + width);
         if (pointer == 0) return VESKO_NODE_READ_ERROR;
     }
@@ -322,7 +320,7 @@ std::int32_t TermReader::descend(const Tree& t, const unsigned char* key30) {
     const unsigned char* previousLastKey = nullptr;
     for (;;) {
         int used = t.used();
-        const int c = 1 + countBelow(t.width, t.entry(1), t.leafEntrySize(), used, key30);
+        const int c = 1 + firstNotBelow(t.width, t.entry(1), t.leafEntrySize(), used, key30);
         const bool exact = c <= used && std::memcmp(key30, t.entry(c), width) == 0;
         // A term is mostly found for its postings: the first segment's header, a line far
         // off in the postings file, is on its way while the leaf's order is checked.
@@ -411,8 +409,8 @@ std::int32_t TermReader::find(char* key) {
     if (options_.upperCaseKey) upperDos(key, n);
     unsigned char sought[kLongKeyWidth];
     std::memset(sought, ' ', sizeof sought);
-    std::memcpy(sought, key, std::min<std::size_t>(n, kLongKeyWidth));
-    int length = kLongKeyWidth;
+    int length = static_cast<int>(std::min<std::size_t>(n, kLongKeyWidth));
+    std::memcpy(sought, key, static_cast<std::size_t>(length));
     while (length > 0 && sought[length - 1] == ' ') --length;
 
     // The key is sought first in the tree of its length. When it is there, the other
