@@ -67,38 +67,13 @@ int TBitList::testFew(std::int32_t i) const {
     return std::find(few_.begin(), few_.end(), i) != few_.end() ? 1 : 0;
 }
 
-// The places come in ascending runs (a truncated line's terms one after another, each in
-// MFN order): the runs are merged two by two, or, without the memory for that, sorted in
-// place (a worker puts its list in order as it ends, where nothing may throw).
+// At most kFewBits places: sorted in place, which takes no memory (a worker puts its list
+// in order as it ends, where nothing may throw).
 void TBitList::PutInOrder() {
     if (inOrder_) return;
-    try {
-        mergeRuns();
-    } catch (const std::bad_alloc&) {
-        std::sort(few_.begin(), few_.end());
-    }
+    std::sort(few_.begin(), few_.end());
     few_.erase(std::unique(few_.begin(), few_.end()), few_.end());
     inOrder_ = true;
-}
-
-void TBitList::mergeRuns() {
-    std::vector<std::size_t> runs{0};
-    for (std::size_t i = 1; i < few_.size(); ++i)
-        if (few_[i] <= few_[i - 1]) runs.push_back(i);
-    runs.push_back(few_.size());
-    std::vector<std::int32_t> merged(few_.size());
-    while (runs.size() > 2) {
-        std::vector<std::size_t> next{0};
-        for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
-            const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
-            std::merge(few_.begin() + static_cast<std::ptrdiff_t>(runs[r]), few_.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
-                       few_.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]), few_.begin() + static_cast<std::ptrdiff_t>(end),
-                       merged.begin() + static_cast<std::ptrdiff_t>(runs[r]));
-            next.push_back(end);
-        }
-        few_.swap(merged);
-        runs.swap(next);
-    }
 }
 
 std::int64_t TBitList::Count() const {
@@ -146,7 +121,9 @@ void TBitList::setBitOutside(std::int32_t i, bool value) {
     if (i >= size_) SetSize(i + 1);
     if (HasStore()) return SetBit(i, value);
     if (value) {
-        if (!few_.empty() && i <= few_.back()) inOrder_ = false;
+        // A record's postings in several fields come one after another: its place once.
+        if (!few_.empty() && i == few_.back()) return;
+        if (!few_.empty() && i < few_.back()) inOrder_ = false;
         few_.push_back(i);
         if (few_.size() > kFewBits) makeStore();
     } else {

@@ -96,7 +96,6 @@ private:
     friend void BitsAndNot(TBitList& a, TBitList& b);
     void setBitOutside(std::int32_t i, bool value);
     int testFew(std::int32_t i) const;
-    void mergeRuns();
     // A list of places takes a store holding its bits.
     void makeStore();
     // A list with a store makes it as large as the capacity.
