@@ -37,10 +37,12 @@
 #include "database_check.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -187,40 +189,52 @@ protected:
 
 // Sorts out, in one pass over items that mostly come in ascending order, those that
 // break it: an item stays in order when it is above the last one that stayed and not
-// above the one after it (so that an item placed far off breaks the order alone, and
-// the rest stays in order around it). The items that stay ascend.
+// above any of the kAhead items after it (so that items placed far off, alone or a few
+// together, break the order by themselves, and the rest stays in order around them). The
+// items that stay ascend. The smallest of the items ahead is kept in a queue of those
+// that can still be it, ascending, so each item costs a few comparisons at most.
 template <class Item, bool (*less)(const Item&, const Item&)>
 class OrderBreaks {
 public:
-
-    // Takes the next item; true, with *broken, when the one before it breaks the order.
+    // Takes the next item; true, with *broken, when the oldest undecided one breaks the
+    // order.
     bool add(const Item& item, Item* broken) {
-        const bool breaks = settle(&item, broken);
-        pending_ = item;
-        havePending_ = true;
-        return breaks;
+        ahead_[static_cast<std::size_t>(added_ % kWindow)] = item;
+        while (!smallest_.empty() && !less(at(smallest_.back()), item)) smallest_.pop_back();
+        smallest_.push_back(added_++);
+        return added_ - decided_ > kAhead && decide(broken);
     }
-    // After the last item: true, with *broken, when that one breaks the order.
+    // After the last item: true, with *broken, when one of those left undecided breaks the
+    // order; called until it gives false.
     bool finish(Item* broken) {
-        const bool breaks = settle(nullptr, broken);
-        havePending_ = false;
-        return breaks;
+        while (decided_ < added_)
+            if (decide(broken)) return true;
+        return false;
     }
 
 private:
-    bool settle(const Item* next, Item* broken) {
-        if (!havePending_) return false;
-        if ((!haveLast_ || less(last_, pending_)) && (!next || !less(*next, pending_))) {
-            last_ = pending_;
+    static constexpr std::int64_t kAhead = 32, kWindow = kAhead + 1;
+
+    const Item& at(std::int64_t index) const { return ahead_[static_cast<std::size_t>(index % kWindow)]; }
+    // Decides the oldest undecided item against the last that stayed and those ahead.
+    bool decide(Item* broken) {
+        const std::int64_t index = decided_++;
+        const Item item = at(index);
+        if (!smallest_.empty() && smallest_.front() == index) smallest_.pop_front();
+        if ((!haveLast_ || less(last_, item)) && (smallest_.empty() || !less(at(smallest_.front()), item))) {
+            last_ = item;
             haveLast_ = true;
             return false;
         }
-        *broken = pending_;
+        *broken = item;
         return true;
     }
 
-    Item pending_{}, last_{};
-    bool havePending_ = false, haveLast_ = false;
+    std::array<Item, kWindow> ahead_{};
+    std::deque<std::int64_t> smallest_;  // indexes of the items ahead, their items ascending
+    std::int64_t added_ = 0, decided_ = 0;
+    Item last_{};
+    bool haveLast_ = false;
 };
 
 // The master file and its cross-reference file.
@@ -389,7 +403,7 @@ bool MasterFileCheck::readCrossReference(std::string* error) {
         *error = "cannot read " + path_ + ".xrf";
         return false;
     }
-    if (breaks.finish(&broken)) setAside();
+    while (breaks.finish(&broken)) setAside();
     finishReading();
     return true;
 }
@@ -896,7 +910,7 @@ bool InvertedFileCheck::checkPostings(const TreeImage (&trees)[2], std::string* 
         };
         while (walk.next(&t))
             if (breaks.add(t, &broken)) setAside();
-        if (breaks.finish(&broken)) setAside();
+        while (breaks.finish(&broken)) setAside();
     }
     std::sort(aside.begin(), aside.end(), placeLess);
     ForwardReader reader(ifp.descriptor(), ifpSize_);

@@ -295,9 +295,11 @@ bool InvertedFileBuilder::group(std::string* error) {
         if (count > static_cast<std::size_t>(INT32_MAX)) {
             *error = "the term \"" + dosToUtf8(std::string(terms_.text(static_cast<std::uint32_t>(t)))) +
                      "\" has more postings than a segment header counts";
-            // The postings are half regrouped: the builder holds none from now on.
+            // The postings are half regrouped: the builder holds no term from now on.
             grouped_.clear();
             groupStart_.clear();
+            terms_ = StringNumbers();
+            sorted_.clear();
             return false;
         }
         std::copy(first, last, grouped_.begin() + static_cast<std::ptrdiff_t>(kept));

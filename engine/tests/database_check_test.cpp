@@ -184,6 +184,26 @@ TEST_F(DatabaseCheck, RecordsAndPostingsOutOfOrderAreSound) {
     EXPECT_EQ(report.counts.postings, 17);
 }
 
+// Records 2 and 3 written anew at the end, one after the other: both are out of place
+// together, and the rest stays in order around them.
+TEST_F(DatabaseCheck, NeighboursWrittenAnewTogetherAreSound) {
+    const std::int64_t second = recordAt(good, 2), fourth = recordAt(good, 4);
+    std::string mst = fileBytes(good + ".mst");
+    editFile(good + ".mst", [&](std::string& bytes) {
+        bytes += mst.substr(static_cast<std::size_t>(second), static_cast<std::size_t>(fourth - second));
+    });
+    const std::int64_t third = recordAt(good, 3);
+    editFile(good + ".xrf", [&](std::string& bytes) {
+        put32(bytes, static_cast<std::size_t>(xrfPointerOffset(2)), pointerOf(static_cast<std::int64_t>(mst.size())));
+        put32(bytes, static_cast<std::size_t>(xrfPointerOffset(3)),
+              pointerOf(static_cast<std::int64_t>(mst.size()) + third - second));
+    });
+    CheckReport report = check(good, true);
+    for (const CheckFault& f : report.faults) ADD_FAILURE() << f.kind << ": " << f.message;
+    EXPECT_EQ(report.counts.active, 5);
+    EXPECT_EQ(report.counts.unreachableRecords, 2);
+}
+
 struct Damage {
     const char* name;
     const char* kind;   // the fault that must be named
